@@ -1,0 +1,30 @@
+// Evaluation module: owns the square tables, the static evaluation with its printed
+// breakdown, the exchange evaluation, the capture ordering and the four tactical tests
+// that steer the search's extensions and reductions.
+#pragma once
+
+#include "position/board.h"
+
+extern std::int32_t squareTable[2][7][64];
+void buildSquareTables();
+
+constexpr int goodCaptureMargin = 20;
+int staticExchange(const Board& b, Colour c, Move m);
+// Sorts a capture list (ended by its end mark) by exchange value, best first, ties in
+// generation order; records the best gain at the board's historyIndex. Returns the
+// index of the first move after the good captures.
+int orderCaptures(Board& b, Move* list);
+
+int eval(const Board& b);
+int kingDanger(const Board& b, Colour c);
+int handFactor(const Board& b, Colour c);
+int boardControl(const Board& b);
+int handShortage(const Board& b);
+int opponentHandShortage(const Board& b);
+// Writes the one-line breakdown ("#" for a mated side to move) into text.
+void evalBreakdown(Board& b, char* text, int textSize);
+
+int threatAfterMove(const Board& b, Square to);
+int escapeOrDefence(const Board& b, Square from, Square to);
+int isRecaptureExtension(const Board& b);
+int standPatAllowed(const Board& b);

@@ -1,0 +1,272 @@
+// Position module: owns the Board record and its encodings, the attack, path and
+// king-zone tables built at start-up, the hash keys and the engine's random
+// generator, making and unmaking moves in both variants, the new-game reset and
+// variant selection, the moves played on the game board, and the FEN reader.
+// The two global boards, gameBoard and searchBoard, live here.
+//
+// The piece operations in makemove.cpp are the only code that changes the board's
+// views (pieceOn, colour/type bitboards, rotated bitboards, attack counts, running
+// sums, key) piece by piece; the new-game reset and the FEN reader build them whole.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+using Square = int;
+using PieceType = int;
+using Colour = int;
+using Bitboard = std::uint64_t;
+using Move = std::uint32_t;
+using HashKey = std::uint64_t;
+
+enum : int { kNone = 0, kPawn = 1, kRook = 2, kKnight = 3, kBishop = 4, kQueen = 5, kKing = 6 };
+enum : int { kWhite = 0, kBlack = 1 };
+
+constexpr Square kDropFrom = 64;  // '@': from-square of a drop
+constexpr Square kNoEp = 65;      // 'A': no en-passant square
+constexpr Move kNoMove = 0x800000;
+constexpr int kHistorySize = 1200;  // entries of the per-move arrays
+constexpr int kMaxMoves = 512;      // words in every move list
+// Hand counts: the key table covers counts 0..kHandKeyCounts-1. Counts 0..16 are
+// drawn by the fixed generator; the rest are an extension for bughouse holdings.
+constexpr int kHandKeyCounts = 64;
+constexpr int kMaxHandCount = kHandKeyCounts - 1;
+// Game moves are refused once historyIndex reaches this bound, so that the deepest
+// search line (48 plies plus null moves) still fits into the per-move arrays.
+constexpr int kMaxGameHistory = kHistorySize - 80;
+
+constexpr bool isMove(Move m) { return m < kNoMove; }
+constexpr Square moveFrom(Move m) { return m & 0xFF; }
+constexpr Square moveTo(Move m) { return (m >> 8) & 0xFF; }
+constexpr PieceType movePiece(Move m) { return (m >> 16) & 7; }
+constexpr PieceType movePromotion(Move m) { return (m >> 19) & 7; }
+constexpr Move makeMoveWord(Square from, Square to, PieceType piece, PieceType promo = 0) {
+    return Move(from) | Move(to) << 8 | Move(piece) << 16 | Move(promo) << 19;
+}
+
+struct UndoRecord {
+    std::int16_t savedAttackCount[2][64];
+    std::int32_t capturedPiece;
+    std::uint8_t savedCastleRight[2][2];
+    std::int32_t savedEpSquare;
+    HashKey savedHashKey;
+    std::uint8_t capturedWasPromoted;
+};
+
+struct Board;
+using MakeMoveSlot = int (*)(Board&, Move);
+using UnmakeMoveSlot = void (*)(Board&);
+
+struct Board {
+    std::int32_t pieceOn[64];
+    Bitboard colourPieces[2];
+    Bitboard touchedSquares[kHistorySize];
+    Bitboard rotatedRanks;
+    Bitboard rotatedDiagB;
+    Bitboard rotatedDiagA;
+    Bitboard typePieces[7];
+    std::int32_t kingSquare[2];
+    std::int16_t attackCount[2][64];
+    std::int32_t hand[2][7];
+    std::int32_t clock[2];
+    double timeStamp;
+    std::int32_t engineColour;
+    std::int32_t sideToMove;
+    std::uint8_t castleRight[2][2];  // [colour][0 queen side, 1 king side]
+    std::int32_t epSquare;
+    Bitboard promotedPieces;
+    Move moveHistory[kHistorySize];
+    UndoRecord undo[kHistorySize];
+    std::int32_t inCheckMark[kHistorySize];
+    std::int32_t bestCaptureGain[kHistorySize];
+    std::int32_t historyIndex;
+    HashKey hashKey;
+    MakeMoveSlot makeMove;
+    UnmakeMoveSlot unmakeMove;
+    std::int32_t material;
+    std::int32_t squareBonus;
+};
+static_assert(std::is_trivially_copyable_v<Board>, "a Board is copied byte for byte");
+
+extern Board gameBoard;
+extern Board searchBoard;
+
+// ---- Small accessors -------------------------------------------------------------
+constexpr int fileOf(Square s) { return (s >> 3) & 7; }
+constexpr int rankOf(Square s) { return s & 7; }
+constexpr Colour opposite(Colour c) { return 1 - c; }
+inline PieceType pieceOn(const Board& b, Square s) { return b.pieceOn[s]; }
+inline int handCount(const Board& b, Colour c, PieceType t) { return b.hand[c][t]; }
+inline int historyIndex(const Board& b) { return b.historyIndex; }
+inline Colour sideToMove(const Board& b) { return b.sideToMove; }
+inline void setSideToMove(Board& b, Colour c) { b.sideToMove = c, b.epSquare = kNoEp; }
+inline Colour engineColour(const Board& b) { return b.engineColour; }
+inline void setEngineColour(Board& b, Colour c) { b.engineColour = c; }
+inline void setClock(Board& b, Colour c, int ms) { b.clock[c] = ms; }
+inline int clockOf(const Board& b, Colour c) { return b.clock[c]; }
+inline void setInCheckMark(Board& b, int v) { b.inCheckMark[b.historyIndex] = v; }
+// The colour of the piece on an occupied square.
+inline Colour colourOn(const Board& b, Square s) { return (b.colourPieces[kBlack] >> s) & 1; }
+inline Bitboard occupied(const Board& b) { return b.colourPieces[0] | b.colourPieces[1]; }
+
+// Hand operations (keep material and, with withKey, the key in step).
+void addToHand(Board& b, Colour c, PieceType t, bool withKey);
+void setHandCount(Board& b, Colour c, PieceType t, int count);
+
+// ---- Tables (built once by buildTables) --------------------------------------------
+extern Bitboard squareBit[65];
+extern Bitboard pawnAttacks[2][64];
+extern Bitboard knightAttacks[64];
+extern Bitboard kingAttacks[64];
+extern Bitboard rookSteps[64];
+extern Bitboard bishopSteps[64];
+extern Bitboard fileAttacks[64][256];
+extern Bitboard rankAttacks[64][256];
+extern Bitboard diagAttacksA[64][256];
+extern Bitboard diagAttacksB[64][256];
+extern std::int32_t slidingType[64][64];
+extern Bitboard pathTo[64][64];
+extern Bitboard beyond[64][64];
+extern Bitboard kingZone[64][2];
+
+// Diagonal packing (constant data). a8-h1-direction diagonals are numbered
+// d = file + rank, a1-h8-direction ones d = (7 - file) + rank; within a diagonal the
+// squares take consecutive bits from the diagonal's start bit, by falling file in the
+// A packing and rising file in the B packing.
+struct DiagPacking {
+    std::int32_t indexA[64], indexB[64], shiftA[64], shiftB[64];
+};
+constexpr DiagPacking makeDiagPacking() {
+    constexpr int start[15] = {0, 1, 3, 10, 14, 19, 25, 32, 40, 47, 53, 6, 58, 61, 63};
+    DiagPacking p{};
+    for (int s = 0; s < 64; ++s) {
+        int f = s >> 3, r = s & 7;
+        int dA = f + r, dB = 7 - f + r;
+        p.indexA[s] = start[dA] + ((dA < 7 ? dA : 7) - f);
+        p.indexB[s] = start[dB] + ((dB < 7 ? dB : 7) - (7 - f));
+        p.shiftA[s] = start[dA];
+        p.shiftB[s] = start[dB];
+    }
+    return p;
+}
+inline constexpr DiagPacking diagPacking = makeDiagPacking();
+inline constexpr const std::int32_t (&diagIndexA)[64] = diagPacking.indexA;
+inline constexpr const std::int32_t (&diagIndexB)[64] = diagPacking.indexB;
+inline constexpr const std::int32_t (&diagShiftA)[64] = diagPacking.shiftA;
+inline constexpr const std::int32_t (&diagShiftB)[64] = diagPacking.shiftB;
+static_assert(diagIndexA[0] == 0 && diagIndexA[8] == 1 && diagIndexA[1] == 2);
+static_assert(diagIndexA[24] == 10 && diagIndexA[3] == 13 && diagIndexA[60] == 6);
+static_assert(diagIndexA[39] == 9 && diagIndexA[63] == 63);
+static_assert(diagIndexB[0] == 32 && diagIndexB[56] == 0 && diagIndexB[63] == 39);
+static_assert(diagShiftA[7] == 32 && diagShiftB[0] == 32);
+
+void buildTables();
+
+inline int popCount(Bitboard b) { return __builtin_popcountll(b); }
+inline Square lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+
+inline Bitboard fileLine(const Board& b, Square s) {
+    return fileAttacks[s][(occupied(b) >> (fileOf(s) * 8)) & 0xFF];
+}
+inline Bitboard rankLine(const Board& b, Square s) {
+    return rankAttacks[s][(b.rotatedRanks >> (rankOf(s) * 8)) & 0xFF];
+}
+inline Bitboard diagLineA(const Board& b, Square s) {
+    return diagAttacksA[s][(b.rotatedDiagA >> diagShiftA[s]) & 0xFF];
+}
+inline Bitboard diagLineB(const Board& b, Square s) {
+    return diagAttacksB[s][(b.rotatedDiagB >> diagShiftB[s]) & 0xFF];
+}
+inline Bitboard rookAttacksFrom(const Board& b, Square s) { return rankLine(b, s) | fileLine(b, s); }
+inline Bitboard bishopAttacksFrom(const Board& b, Square s) {
+    return diagLineB(b, s) | diagLineA(b, s);
+}
+// Attack set of a rook, knight, bishop, queen or king (types 2-6) under the board's
+// occupancy.
+inline Bitboard attacksFrom(const Board& b, PieceType t, Square s) {
+    switch (t) {
+        case kRook: return rookAttacksFrom(b, s);
+        case kKnight: return knightAttacks[s];
+        case kBishop: return bishopAttacksFrom(b, s);
+        case kQueen: return rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
+        default: return kingAttacks[s];
+    }
+}
+inline Bitboard pawnAttacksFrom(Colour c, Square s) { return pawnAttacks[c][s]; }
+Bitboard contactSquares(PieceType t, Square s);
+// Pawns, knights, bishops, rooks and queens of both colours attacking s (no kings).
+Bitboard attackersOf(const Board& b, Square s);
+// Squares the colour's sliders would attack beyond s if s were empty; asked while s
+// is empty.
+Bitboard xrayThrough(const Board& b, Colour c, Square s);
+
+// ---- Hash keys and the random generator --------------------------------------------
+extern HashKey pieceKey[2][7][64];
+extern HashKey handKey[2][7][kHandKeyCounts];
+extern HashKey epKey[66];
+extern HashKey castleKey[4];
+
+// The engine's only random source: the classic 15-bit linear congruential generator.
+void seedRandom(std::uint32_t seed);
+int randomDraw();  // 0..32767
+
+void fillKeyTables();  // fixed seed, fixed order; re-seeds from the time afterwards
+void initHashKey(Board& b);
+inline void togglePieceKey(Board& b, Colour c, PieceType t, Square s) {
+    b.hashKey ^= pieceKey[c][t][s];
+}
+inline void handKeyUp(Board& b, Colour c, PieceType t) { b.hashKey ^= handKey[c][t][b.hand[c][t]]; }
+inline void handKeyDown(Board& b, Colour c, PieceType t) {
+    b.hashKey ^= handKey[c][t][b.hand[c][t] + 1];
+}
+inline void toggleCastleKey(Board& b, Colour c, int side) { b.hashKey ^= castleKey[c * 2 + side]; }
+inline void toggleEpKey(Board& b, Square s) { b.hashKey ^= epKey[s]; }
+// The key every position reached from a new game carries: the start key XOR the
+// start position's XOR-sum XOR the position's XOR-sum.
+HashKey positionKey(const Board& b);
+
+// ---- Making and unmaking moves -----------------------------------------------------
+int makeCrazyhouse(Board& b, Move m);
+void unmakeCrazyhouse(Board& b);
+int makeBughouse(Board& b, Move m);
+void unmakeBughouse(Board& b);
+inline int makeMove(Board& b, Move m) { return b.makeMove(b, m); }
+inline void unmakeMove(Board& b) { b.unmakeMove(b); }
+void makeNullMove(Board& b);
+void unmakeNullMove(Board& b);
+
+// Piece operations (exposed for tests and the hand/set-up code).
+Bitboard removePiece(Board& b, Colour c, PieceType t, Square s, bool withKey, bool withAttacks);
+Bitboard addPiece(Board& b, Colour c, PieceType t, Square s, bool withKey, bool withAttacks);
+
+// Whole-board rebuilds (new game, FEN set-up, the consistency check).
+void computeAttackCounts(const Board& b, std::int16_t out[2][64]);
+void rebuildViews(Board& b);  // typePieces and rotated sets from pieceOn + colourPieces
+
+// ---- New game, copy, variant ---------------------------------------------------------
+void newGame(Board& b);
+void selectCrazyhouse(Board& b);
+void selectBughouse(Board& b);
+inline bool isCrazyhouseBoard(const Board& b) { return b.makeMove == makeCrazyhouse; }
+void copyBoard(const Board& from, Board& to);
+void stampTime(Board& b);
+
+// ---- Game-board moves ----------------------------------------------------------------
+int playMove(Board& b, Move m, int print);  // 0 played, -1 refused
+int takeBack(Board& b);                     // 0 taken back, -1 nothing to take back
+
+// ---- FEN -------------------------------------------------------------------------------
+// Sets up b from a crazyhouse FEN under the rules the board's slots select. On
+// success returns 0; on a malformed FEN returns -1, leaves b unchanged and writes
+// "Error (bad FEN): <fault>" (no line feed) into error (at least 128 bytes).
+int setupFen(Board& b, const char* fen, char* error, int errorSize);
+// Writes the board as a FEN with bracketed holdings; returns the length.
+int boardToFen(const Board& b, char* out, int outSize);
+
+// ---- Consistency check -------------------------------------------------------------
+// Recomputes attack counts, bitboard views, material, square bonus and key from the
+// pieces and hands; returns 1 when all agree, else 0 with the first difference in why.
+int verifyBoard(const Board& b, char* why, int whySize);
+// The material sum a board of this variant holds for its pieces and hands.
+int materialFromScratch(const Board& b);
+int squareBonusFromScratch(const Board& b);

@@ -1,0 +1,110 @@
+// Transposition table: one table per side to move, one 16-byte entry per index, with
+// a 3-bit age that protects the current search's results. The learn tables are
+// allocated and cleared with it.
+#include <cstdlib>
+
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+TTEntry* transpositionTable[2] = {nullptr, nullptr};
+std::uint32_t ttEntries = 0;
+std::uint32_t ttMask = 0;
+int ttAge = 0;
+int ttHits = 0;
+int ttFreshStores = 0;
+LearnEntry* learnTable[2] = {nullptr, nullptr};
+std::uint32_t learnMask = 0;
+
+namespace {
+
+void freeTables() {
+    for (int i = 0; i < 2; ++i) {
+        std::free(transpositionTable[i]);
+        std::free(learnTable[i]);
+        transpositionTable[i] = nullptr;
+        learnTable[i] = nullptr;
+    }
+}
+
+inline std::uint32_t keyMid(HashKey k) { return std::uint32_t(k >> 16); }
+inline std::uint16_t keyHigh(HashKey k) { return std::uint16_t(k >> 48); }
+
+}  // namespace
+
+int ttAllocate(std::uint32_t sizeBytes) {
+    freeTables();
+    if (sizeBytes < kDefaultHashBytes) {
+        outputf("The transposition table size must be > %d bytes\n", int(kDefaultHashBytes));
+        return -1;
+    }
+    std::uint32_t entries = 1;
+    while (entries <= sizeBytes / 32 / 2) entries *= 2;
+    for (int i = 0; i < 2; ++i) {
+        learnTable[i] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
+    }
+    for (int i = 0; i < 2; ++i) {
+        transpositionTable[i] = static_cast<TTEntry*>(std::calloc(entries, sizeof(TTEntry)));
+    }
+    if (!learnTable[0] || !learnTable[1] || !transpositionTable[0] || !transpositionTable[1]) {
+        output("Not enough memory to make the transposition tables\n");
+        freeTables();
+        ttMask = learnMask = 0;
+        return -1;
+    }
+    ttEntries = entries;
+    ttMask = entries - 1;
+    learnMask = kLearnEntries - 1;
+    outputf("Created %u byte transposition table and %d byte learn table.\n\n", entries * 32u,
+            kLearnEntries * 32);
+    return 0;
+}
+
+TTEntry* ttProbe(const Board& b) {
+    TTEntry* table = transpositionTable[b.sideToMove];
+    if (!table) return nullptr;
+    TTEntry* e = &table[b.hashKey & ttMask];
+    if (e->keyMid != keyMid(b.hashKey) || e->keyHigh != keyHigh(b.hashKey)) return nullptr;
+    if (ttEntryAge(*e) != ttAge) e->typeAndAge = std::uint8_t((e->typeAndAge & 15) | ttAge << 4);
+    return e;
+}
+
+void ttStore(const Board& b, int depth, Move move, int score, int alpha, int beta) {
+    TTEntry* table = transpositionTable[b.sideToMove];
+    if (!table) return;
+    TTEntry* e = &table[b.hashKey & ttMask];
+    bool current = ttEntryAge(*e) == ttAge;
+    if (!current) ++ttFreshStores;
+    bool bound = score >= beta || score <= alpha;
+    if (current && depth <= e->depth &&
+        (ttBound(*e) == kExact || (bound && score > -20000 && score < 20000)))
+        return;
+    e->keyMid = keyMid(b.hashKey);
+    e->keyHigh = keyHigh(b.hashKey);
+    int type;
+    if (score >= beta) {
+        type = score >= 20000 ? kExact : kLowerBound;
+        if (score >= 20000) depth = 128;
+    } else if (score > alpha) {
+        type = kExact;
+    } else {
+        type = score <= -20000 ? kExact : kUpperBound;
+        if (score <= -20000) depth = 128;
+    }
+    e->score = std::int16_t(score);
+    e->depth = std::uint8_t(depth);
+    e->typeAndAge = std::uint8_t(type | ttAge << 4);
+    e->move = isMove(move) ? move : kNoMove;
+}
+
+void ttClear() {
+    const int old = ttAge == 0 ? 7 : ttAge - 1;
+    for (int i = 0; i < 2; ++i) {
+        if (!transpositionTable[i]) continue;
+        for (std::uint32_t k = 0; k < ttEntries; ++k) {
+            TTEntry& e = transpositionTable[i][k];
+            e.keyMid = 0;
+            e.keyHigh = 0;
+            e.typeAndAge = std::uint8_t((e.typeAndAge & 15) | old << 4);
+        }
+    }
+}

@@ -1,0 +1,19 @@
+// Shared set-up for the engine's unit tests.
+#pragma once
+
+#include <string>
+
+#include "position/board.h"
+
+// Builds the tables once with a fixed personality (defactor 3, nkfactor 5, nullreduct
+// 2) and resets gameBoard to a new crazyhouse game.
+void initEngineForTests();
+
+// Sets up b (crazyhouse unless bughouse is true) from a FEN; fails the test on error.
+void setUpFen(Board& b, const std::string& fen, bool bughouse = false);
+
+// Returns "" when the board is consistent, else what is wrong.
+std::string boardProblem(const Board& b);
+
+// A square from its name ("e4").
+Square sq(const char* name);
