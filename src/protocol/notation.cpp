@@ -1,0 +1,146 @@
+// Move notation: the coordinate text the engine writes, and the readers for what an
+// interface or a partner sends (coordinates, drops, castling forms, algebraic moves).
+//
+// The readers take arbitrary bytes: every character is looked at only after the
+// characters before it were found to be non-zero, so a short text ends the reading
+// instead of running past its end.
+#include <cstring>
+
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+
+namespace {
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Exact prefix test; stops at the text's end.
+bool beginsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Prefix test in any letter case; stops at the text's end.
+bool beginsWithAnyCase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (*text == '\0' || lowerCase(*text) != *prefix) return false;
+    return true;
+}
+
+bool kingOn(const Board& b, Square s) { return b.pieceOn[s] == kKing; }
+
+constexpr Square kE1 = 32, kE8 = 39, kC1 = 16, kC8 = 23, kG1 = 48, kG8 = 55;
+
+}  // namespace
+
+char pieceToChar(PieceType t) {
+    switch (t) {
+        case kPawn:
+            return 'P';
+        case kRook:
+            return 'R';
+        case kKnight:
+            return 'N';
+        case kBishop:
+            return 'B';
+        case kQueen:
+            return 'Q';
+        case kKing:
+            return 'K';
+        default:
+            output("Bad piece in pieceToChar()\n");
+            return ' ';
+    }
+}
+
+PieceType charToPiece(char c) {
+    switch (c) {
+        case 'P':
+        case 'p':
+            return kPawn;
+        case 'R':
+        case 'r':
+            return kRook;
+        case 'N':
+        case 'n':
+            return kKnight;
+        case 'B':
+        case 'b':
+            return kBishop;
+        case 'Q':
+        case 'q':
+            return kQueen;
+        case 'K':
+        case 'k':
+            return kKing;
+        default:
+            return kNone;
+    }
+}
+
+char colorToChar(Colour c) {
+    if (c == kWhite) return 'W';
+    if (c == kBlack) return 'B';
+    output("Bad color in colorToChar()\n");
+    return ' ';
+}
+
+void moveToText(Move m, char* text) {
+    text[0] = '\0';
+    if (!isMove(m)) return;
+    Square from = moveFrom(m), to = moveTo(m);
+    // A to-field off the board has no square name, drop or not.
+    if (to >= 64) return;
+    int n = 0;
+    if (from == kDropFrom) {
+        text[n++] = pieceToChar(movePiece(m));
+        text[n++] = '@';
+    } else if (from > kDropFrom) {
+        return;
+    } else {
+        text[n++] = char('a' + fileOf(from));
+        text[n++] = char('1' + rankOf(from));
+    }
+    text[n++] = char('a' + fileOf(to));
+    text[n++] = char('1' + rankOf(to));
+    if (from != kDropFrom && movePromotion(m) != 0) text[n++] = pieceToChar(movePromotion(m));
+    text[n] = '\0';
+}
+
+void giveMove(Move m) {
+    char text[8];
+    moveToText(m, text);
+    if (text[0] != '\0')
+        outputf("move %s\n", text);
+    else
+        outputf("Illegal move: %02X to %02X in giveMove()\n", unsigned(moveFrom(m)),
+                unsigned(moveTo(m)));
+}
+
+Move coordinateToMove(const Board& b, const char* t) {
+    const bool white = b.sideToMove == kWhite;
+    if (beginsWith(t, "0-0-0") || beginsWith(t, "o-o-o") || beginsWith(t, "O-O-O") ||
+        (kingOn(b, kE1) && beginsWithAnyCase(t, "e1c1")) ||
+        (kingOn(b, kE8) && beginsWithAnyCase(t, "e8c8")))
+        return white ? makeMoveWord(kE1, kC1, kKing) : makeMoveWord(kE8, kC8, kKing);
+    if (beginsWith(t, "0-0") || beginsWith(t, "o-o") || beginsWith(t, "O-O") ||
+        (kingOn(b, kE1) && beginsWithAnyCase(t, "e1g1")) ||
+        (kingOn(b, kE8) && beginsWithAnyCase(t, "e8g8")))
+        return white ? makeMoveWord(kE1, kG1, kKing) : makeMoveWord(kE8, kG8, kKing);
+
+    if (t[0] == '\0' || t[1] == '\0' || !isFileLetter(t[2]) || !isRankDigit(t[3])) return kNoMove;
+    const Square to = (t[2] - 'a') * 8 + (t[3] - '1');
+    if (t[1] == '@') {
+        PieceType p = charToPiece(t[0]);
+        return p == kNone ? kNoMove : makeMoveWord(kDropFrom, to, p);
+    }
+    if (!isFileLetter(t[0]) || !isRankDigit(t[1])) return kNoMove;
+    const Square from = (t[0] - 'a') * 8 + (t[1] - '1');
+    PieceType promo = kNone;
+    if (isAsciiLetter(t[4]) || t[4] == '=') {
+        promo = charToPiece(t[4] == '=' ? t[5] : t[4]);
+        if (promo == kNone) return kNoMove;
+    }
+    return makeMoveWord(from, to, b.pieceOn[from], promo);
+}
