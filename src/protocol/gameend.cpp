@@ -1,0 +1,22 @@
+// Game end: the mate test after every move played on the game board and the result
+// line. The engine never claims a draw or resigns, so a mate is the only ending it
+// finds itself; results and resignations from the interface are handled by the
+// command interpreter.
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+
+void announceResult(int kind) {
+    if (kind == 0)
+        output("1-0 {White Mates}\n");
+    else if (kind == 1)
+        output("0-1 {Black Mates}\n");
+}
+
+void gameEndStep(Board& b) {
+    // Analysis explores positions; it never ends the game it explores.
+    if (analyzeMode) return;
+    if (!isMated(b)) return;
+    forceMode = 1;
+    announceResult(b.sideToMove == kWhite ? 1 : 0);
+    gameActive = 0;
+}
