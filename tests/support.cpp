@@ -40,3 +40,44 @@ std::string boardProblem(const Board& b) {
 }
 
 Square sq(const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); }
+
+#include <cstddef>
+#include <cstring>
+
+std::string restoreProblem(const Board& before, const Board& b) {
+    const int h = before.historyIndex;
+    auto same = [&](std::size_t from, std::size_t to) {
+        return std::memcmp(reinterpret_cast<const char*>(&before) + from,
+                           reinterpret_cast<const char*>(&b) + from, to - from) == 0;
+    };
+    if (!same(0, offsetof(Board, touchedSquares))) return "pieces or colour sets differ";
+    if (std::memcmp(before.touchedSquares, b.touchedSquares, sizeof(Bitboard) * (h + 1)))
+        return "touchedSquares below the history index differ";
+    if (!same(offsetof(Board, rotatedRanks), offsetof(Board, moveHistory)))
+        return "views, counts, hands, rights or flags differ";
+    if (std::memcmp(before.moveHistory, b.moveHistory, sizeof(Move) * h))
+        return "moveHistory differs";
+    if (std::memcmp(before.undo, b.undo, sizeof(UndoRecord) * h)) return "undo records differ";
+    if (std::memcmp(before.inCheckMark, b.inCheckMark, sizeof(int) * h))
+        return "inCheckMark differs";
+    if (std::memcmp(before.bestCaptureGain, b.bestCaptureGain, sizeof(int) * h))
+        return "bestCaptureGain differs";
+    if (!same(offsetof(Board, historyIndex), sizeof(Board)))
+        return "index, key, slots or sums differ";
+    return "";
+}
+
+void playRaw(Board& b, const char* text) {
+    Move m;
+    if (text[1] == '@') {
+        const char* letters = " PRNBQK";
+        PieceType t = PieceType(std::strchr(letters, text[0]) - letters);
+        m = makeMoveWord(kDropFrom, sq(text + 2), t);
+    } else {
+        Square from = sq(text), to = sq(text + 2);
+        PieceType promo = 0;
+        if (text[4]) promo = PieceType(std::strchr(" PRNBQK", text[4]) - " PRNBQK");
+        m = makeMoveWord(from, to, b.pieceOn[from], promo);
+    }
+    makeMove(b, m);
+}

@@ -17,3 +17,11 @@ std::string boardProblem(const Board& b);
 
 // A square from its name ("e4").
 Square sq(const char* name);
+
+// "" when b equals before in every byte except the per-move entries at and above
+// before's historyIndex (which a move made and taken back leaves as it wrote them).
+std::string restoreProblem(const Board& before, const Board& b);
+
+// Makes a move given in coordinates ("e2e4", "P@e4", "e7e8Q") on the board, without
+// any legality test.
+void playRaw(Board& b, const char* text);

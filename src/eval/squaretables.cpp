@@ -9,9 +9,9 @@ namespace {
 
 // As White sees the board: first row rank 8, last row rank 1, columns a to h.
 constexpr int kPawnSource[8][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},     {3, 4, 3, 3, 3, 3, 4, 3},   {0, 0, 0, 3, 3, 0, 0, 0},
-    {0, 0, 0, 3, 3, 0, 0, 0},     {-2, -1, 0, 2, 2, 0, -1, -2}, {-2, -1, 0, 0, 0, 0, -1, -2},
-    {4, 6, 2, -4, -6, 4, 8, 4},   {0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0},   {3, 4, 3, 3, 3, 3, 4, 3},     {0, 0, 0, 3, 3, 0, 0, 0},
+    {0, 0, 0, 3, 3, 0, 0, 0},   {-2, -1, 0, 2, 2, 0, -1, -2}, {-2, -1, 0, 0, 0, 0, -1, -2},
+    {4, 6, 2, -4, -6, 4, 8, 4}, {0, 0, 0, 0, 0, 0, 0, 0},
 };
 constexpr int kQueenSource[8][8] = {
     {-10, -10, -10, -10, -10, -10, -10, -10}, {-10, -10, -10, -10, -10, -10, -10, -10},
@@ -32,8 +32,8 @@ void buildSquareTables() {
     for (auto& colour : squareTable)
         for (auto& type : colour)
             for (auto& v : type) v = 0;
-    const int (*sources[7])[8] = {nullptr, kPawnSource, nullptr, nullptr, nullptr, kQueenSource,
-                                  kKingSource};
+    const int(*sources[7])[8] = {nullptr, kPawnSource,  nullptr,    nullptr,
+                                 nullptr, kQueenSource, kKingSource};
     for (PieceType t = 1; t <= 6; ++t) {
         if (!sources[t]) continue;
         for (Square s = 0; s < 64; ++s) {

@@ -1,6 +1,7 @@
 // The two global boards and the hand operations.
-#include "eval/eval.h"
 #include "position/board.h"
+
+#include "eval/eval.h"
 #include "protocol/protocol.h"
 
 Board gameBoard;

@@ -177,7 +177,9 @@ inline Bitboard diagLineA(const Board& b, Square s) {
 inline Bitboard diagLineB(const Board& b, Square s) {
     return diagAttacksB[s][(b.rotatedDiagB >> diagShiftB[s]) & 0xFF];
 }
-inline Bitboard rookAttacksFrom(const Board& b, Square s) { return rankLine(b, s) | fileLine(b, s); }
+inline Bitboard rookAttacksFrom(const Board& b, Square s) {
+    return rankLine(b, s) | fileLine(b, s);
+}
 inline Bitboard bishopAttacksFrom(const Board& b, Square s) {
     return diagLineB(b, s) | diagLineA(b, s);
 }
@@ -185,11 +187,16 @@ inline Bitboard bishopAttacksFrom(const Board& b, Square s) {
 // occupancy.
 inline Bitboard attacksFrom(const Board& b, PieceType t, Square s) {
     switch (t) {
-        case kRook: return rookAttacksFrom(b, s);
-        case kKnight: return knightAttacks[s];
-        case kBishop: return bishopAttacksFrom(b, s);
-        case kQueen: return rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
-        default: return kingAttacks[s];
+        case kRook:
+            return rookAttacksFrom(b, s);
+        case kKnight:
+            return knightAttacks[s];
+        case kBishop:
+            return bishopAttacksFrom(b, s);
+        case kQueen:
+            return rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
+        default:
+            return kingAttacks[s];
     }
 }
 inline Bitboard pawnAttacksFrom(Colour c, Square s) { return pawnAttacks[c][s]; }

@@ -21,13 +21,20 @@ struct FenError {
 
 PieceType letterType(char c) {
     switch (c | 0x20) {
-        case 'p': return kPawn;
-        case 'r': return kRook;
-        case 'n': return kKnight;
-        case 'b': return kBishop;
-        case 'q': return kQueen;
-        case 'k': return kKing;
-        default: return kNone;
+        case 'p':
+            return kPawn;
+        case 'r':
+            return kRook;
+        case 'n':
+            return kKnight;
+        case 'b':
+            return kBishop;
+        case 'q':
+            return kQueen;
+        case 'k':
+            return kKing;
+        default:
+            return kNone;
     }
 }
 
@@ -135,11 +142,20 @@ int readCastling(Board& b, const char* field, FenError& err) {
         Colour c;
         int side;
         switch (*p) {
-            case 'K': c = kWhite, side = 1; break;
-            case 'Q': c = kWhite, side = 0; break;
-            case 'k': c = kBlack, side = 1; break;
-            case 'q': c = kBlack, side = 0; break;
-            default: return err.fail("bad castling field");
+            case 'K':
+                c = kWhite, side = 1;
+                break;
+            case 'Q':
+                c = kWhite, side = 0;
+                break;
+            case 'k':
+                c = kBlack, side = 1;
+                break;
+            case 'q':
+                c = kBlack, side = 0;
+                break;
+            default:
+                return err.fail("bad castling field");
         }
         if (b.castleRight[c][side]) return err.fail("bad castling field");
         // The generator trusts the rights: king and rook must stand on their squares.
@@ -278,7 +294,8 @@ int boardToFen(const Board& b, char* out, int outSize) {
     if (!k) castling[k++] = '-';
     castling[k] = 0;
     char ep[3] = "-";
-    if (b.epSquare < 64) ep[0] = char('a' + fileOf(b.epSquare)), ep[1] = char('1' + rankOf(b.epSquare)), ep[2] = 0;
+    if (b.epSquare < 64)
+        ep[0] = char('a' + fileOf(b.epSquare)), ep[1] = char('1' + rankOf(b.epSquare)), ep[2] = 0;
     return std::snprintf(out, outSize, "%s %c %s %s 0 1", text, b.sideToMove == kWhite ? 'w' : 'b',
                          castling, ep);
 }

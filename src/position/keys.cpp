@@ -21,8 +21,8 @@ HashKey drawKey() {
 // Keys of hand counts above 16 (reachable only through bughouse holdings): a fixed
 // mix of colour, type and count, so that they are the same in every run.
 HashKey extendedHandKey(Colour c, PieceType t, int count) {
-    std::uint64_t z = 0x9E3779B97F4A7C15ull * std::uint64_t(1 + c * 7 * kHandKeyCounts +
-                                                             t * kHandKeyCounts + count);
+    std::uint64_t z = 0x9E3779B97F4A7C15ull *
+                      std::uint64_t(1 + c * 7 * kHandKeyCounts + t * kHandKeyCounts + count);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);

@@ -310,8 +310,10 @@ void unmakeVariant(Board& b) {
 
 Bitboard removePiece(Board& b, Colour c, PieceType t, Square s, bool withKey, bool withAttacks) {
     if (withKey)
-        return withAttacks ? removePieceT<true, true>(b, c, t, s) : removePieceT<true, false>(b, c, t, s);
-    return withAttacks ? removePieceT<false, true>(b, c, t, s) : removePieceT<false, false>(b, c, t, s);
+        return withAttacks ? removePieceT<true, true>(b, c, t, s)
+                           : removePieceT<true, false>(b, c, t, s);
+    return withAttacks ? removePieceT<false, true>(b, c, t, s)
+                       : removePieceT<false, false>(b, c, t, s);
 }
 
 Bitboard addPiece(Board& b, Colour c, PieceType t, Square s, bool withKey, bool withAttacks) {

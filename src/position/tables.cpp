@@ -97,7 +97,8 @@ void buildTables() {
             int f = fileOf(a) + sf, r = rankOf(a) + sr;
             for (; sq(f, r) != b; f += sf, r += sr) pathTo[a][b] |= squareBit[sq(f, r)];
             pathTo[a][b] |= squareBit[b];
-            for (f += sf, r += sr; onBoard(f, r); f += sf, r += sr) beyond[a][b] |= squareBit[sq(f, r)];
+            for (f += sf, r += sr; onBoard(f, r); f += sf, r += sr)
+                beyond[a][b] |= squareBit[sq(f, r)];
         }
     }
 
@@ -109,10 +110,14 @@ void buildTables() {
 
 Bitboard contactSquares(PieceType t, Square s) {
     switch (t) {
-        case kRook: return rookSteps[s];
-        case kKnight: return knightAttacks[s];
-        case kBishop: return bishopSteps[s];
-        default: return kingAttacks[s];
+        case kRook:
+            return rookSteps[s];
+        case kKnight:
+            return knightAttacks[s];
+        case kBishop:
+            return bishopSteps[s];
+        default:
+            return kingAttacks[s];
     }
 }
 

@@ -74,7 +74,8 @@ int verifyBoard(const Board& b, char* why, int whySize) {
             if (b.hand[c][t] < 0 || b.hand[c][t] > kMaxHandCount ||
                 ((t == kNone || t == kKing) && b.hand[c][t]))
                 return fail("hand count out of range");
-    if (b.epSquare != kNoEp && (b.epSquare < 0 || b.epSquare > 63)) return fail("epSquare out of range");
+    if (b.epSquare != kNoEp && (b.epSquare < 0 || b.epSquare > 63))
+        return fail("epSquare out of range");
     if (materialFromScratch(b) != b.material) return fail("material wrong");
     if (squareBonusFromScratch(b) != b.squareBonus) return fail("squareBonus wrong");
     if (positionKey(b) != b.hashKey) return fail("hashKey wrong");

@@ -13,8 +13,8 @@ struct TTEntry {
     std::uint8_t typeAndAge;  // bits 0-3 bound type, bits 4-7 age
     std::uint8_t depth;       // quarter plies; 128 for an exact mate-range score
     std::int16_t score;
-    std::uint32_t keyMid;     // key bits 16-47
-    std::uint16_t keyHigh;    // key bits 48-63
+    std::uint32_t keyMid;   // key bits 16-47
+    std::uint16_t keyHigh;  // key bits 48-63
     std::uint16_t unused;
     Move move;
 };

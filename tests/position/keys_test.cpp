@@ -5,7 +5,7 @@
 namespace {
 
 class Keys : public ::testing::Test {
-  protected:
+   protected:
     void SetUp() override { initEngineForTests(); }
     Board& b = gameBoard;
     void play(const char* from, const char* to, PieceType piece) {
@@ -35,9 +35,9 @@ TEST_F(Keys, EnPassantTermsComeAndGo) {
     EXPECT_EQ(b.hashKey, start ^ pieceKey[kWhite][kPawn][sq("e2")] ^
                              pieceKey[kWhite][kPawn][sq("e4")] ^ epKey[sq("e3")] ^ epKey[kNoEp]);
     play("g8", "f6", kKnight);
-    EXPECT_EQ(b.hashKey, start ^ pieceKey[kWhite][kPawn][sq("e2")] ^
-                             pieceKey[kWhite][kPawn][sq("e4")] ^ pieceKey[kBlack][kKnight][sq("g8")] ^
-                             pieceKey[kBlack][kKnight][sq("f6")]);
+    EXPECT_EQ(b.hashKey,
+              start ^ pieceKey[kWhite][kPawn][sq("e2")] ^ pieceKey[kWhite][kPawn][sq("e4")] ^
+                  pieceKey[kBlack][kKnight][sq("g8")] ^ pieceKey[kBlack][kKnight][sq("f6")]);
 }
 
 TEST_F(Keys, HandCountsRoundTrip) {

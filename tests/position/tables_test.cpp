@@ -13,7 +13,7 @@ Bitboard squares(std::initializer_list<const char*> names) {
 }
 
 class Tables : public ::testing::Test {
-  protected:
+   protected:
     void SetUp() override { initEngineForTests(); }
 };
 
