@@ -25,6 +25,16 @@ extern std::int32_t stopSearch, searchAgain, moveNow;
 void output(const char* text);
 void outputf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::int32_t nowMs();
+bool pollInput();       // runs every complete waiting line; true when one ran
+void waitForInput();    // polls without pause until a line has run
+void searchPollInput(); // the search's hook: polls on every 20,002nd call
+
+// ---- Command interpreter -----------------------------------------------------------
+void handleCommand(const char* line);
+void requestStop();       // stops a search unless the engine sits in its own move search
+void restartSearch();     // stop, search again, clear the transposition table
+void resetSearchFlags();  // stop sitting, stop and move now
+void stopSitting();
 
 // ---- Move notation --------------------------------------------------------------------
 void moveToText(Move m, char* text);  // at least 6 bytes
