@@ -1,0 +1,60 @@
+// Static evaluation: material and square sums come ready from the board, board
+// control is one pass over the central files' attack counts, and the danger around
+// each king is scaled by what the opponent holds in hand, since any piece in hand can
+// land next to the king.
+#include "eval/eval.h"
+
+#include <cstdint>
+
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+
+int boardControl(const Board& b) {
+    int c = 0;
+    for (Square s = 16; s < 56; ++s) c += b.attackCount[kWhite][s] - b.attackCount[kBlack][s];
+    return bcfactor * c;
+}
+
+int handFactor(const Board& b, Colour c) {
+    // Wide sum: bughouse hands and piece values arrive from outside without bounds.
+    std::int64_t h = 0;
+    for (PieceType t = kPawn; t <= kQueen; ++t) h += std::int64_t(pieceValue[t]) * b.hand[c][t];
+    std::int64_t f = h / 80 + 2;
+    return f > 12 ? 12 : f < 2 ? 2 : int(f);
+}
+
+namespace {
+
+// In bughouse a side without a rook, knight or pawn to drop is short of defence,
+// unless the partner is waiting for pieces anyway or has sent them on their way.
+bool handTermsOff() { return crazyhouseMode || partnerSitting || partnerSaidGo; }
+
+constexpr PieceType kShortTypes[3] = {kRook, kKnight, kPawn};
+
+}  // namespace
+
+int handShortage(const Board& b) {
+    if (handTermsOff()) return 0;
+    int v = 0;
+    for (PieceType t : kShortTypes) {
+        if (b.hand[kBlack][t] == 0) v += pieceValue[t];
+        if (b.hand[kWhite][t] == 0) v -= pieceValue[t];
+    }
+    return v;
+}
+
+int opponentHandShortage(const Board& b) {
+    if (handTermsOff()) return 0;
+    const Colour o = opposite(b.sideToMove);
+    int v = 0;
+    for (PieceType t : kShortTypes)
+        if (b.hand[o][t] == 0) v += pieceValue[t];
+    return v;
+}
+
+int eval(const Board& b) {
+    int w = b.material + b.squareBonus + boardControl(b) +
+            handFactor(b, kWhite) * kingDanger(b, kBlack) -
+            handFactor(b, kBlack) * kingDanger(b, kWhite) + handShortage(b);
+    return b.sideToMove == kWhite ? w : -w;
+}
