@@ -20,6 +20,7 @@ void defaultPersonality();
 extern std::int32_t gameActive, forceMode, analyzeMode, xboardMode, ponderOn, learnOn;
 extern std::int32_t partnerSet, crazyhouseMode, gameEndSent;
 extern std::int32_t stopSearch, searchAgain, moveNow;
+extern std::int32_t ratingDifference;  // the engine's rating minus its opponent's
 
 // ---- Console channel ----------------------------------------------------------------
 void output(const char* text);

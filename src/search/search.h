@@ -63,3 +63,43 @@ extern int overallQuiesces;
 extern int clockTicksUsed;
 extern int decisiveMoveNumber;
 extern int pondering;
+
+// ---- Alpha-beta and quiescence search -----------------------------------------------
+constexpr int kMaxPly = 48;  // move lists and line rows, one per distance from the root
+// A row has room beyond kMaxMoves for the hash move and evasion captures that stand in
+// front of the evasion moves.
+constexpr int kPlyListSize = kMaxMoves + 64;
+extern Move plyMoveLists[kMaxPly][kPlyListSize];
+extern Move pvTable[kMaxPly][kMaxPly];
+extern int pvLength[kMaxPly];
+
+int search(int alpha, int beta, int depth, int ply, bool nullChild);
+bool searchMoveClass(int& alpha, int beta, int& best, Move& bestMove, int depth, int ply,
+                     Move hashMove, int moveClass);
+int quiesce(int alpha, int beta, int ply);
+// True when m could have come from the generators in this position; a table move
+// that fails is treated as no move.
+bool isPlausibleMove(const Board& b, Move m);
+
+// ---- Root search ------------------------------------------------------------------------
+extern int iterationNumber;
+extern const int iterationDepth[32];
+extern int rootMoveIndex;
+extern int rootScores[kMaxMoves];
+void rootSearch(int maxIterations, Move& move, int& score);
+int searchFirstRootMove(Move m, int depth, int previousScore);
+int searchOtherRootMove(Move m, int depth, int bestScore);
+int iterationDepthOf(int iteration);  // also for the iterations past 31 while sitting
+
+// ---- Time management ------------------------------------------------------------------
+extern double timeAllotted;
+void allotTime();
+bool timeUp(const Board& b);
+
+// ---- Thinking output --------------------------------------------------------------------
+extern std::int32_t searchStartTime, lastPostTime, lastStatusTime;
+void postThinking(int score);
+void postStatus();
+
+// ---- Learn table ----------------------------------------------------------------------------
+int learnProbe(const Board& b);
