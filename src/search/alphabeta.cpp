@@ -1,0 +1,203 @@
+// The alpha-beta search over searchBoard: negamax, depth in quarter plies, with the
+// transposition table, null move, recapture, check and single-reply extensions, a
+// half-ply reduction of quiet moves, and a shallow branch that tries only good
+// captures and checks.
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+Move plyMoveLists[kMaxPly][kPlyListSize];
+Move pvTable[kMaxPly][kMaxPly];
+int pvLength[kMaxPly];
+
+namespace {
+
+enum : int { kAllCaptures = 0, kGoodCaptures = 1, kChecks = 2 };
+
+// Row ply becomes m followed by the row of the child.
+inline void copyLine(int ply, Move m) {
+    Move* row = pvTable[ply];
+    const Move* child = pvTable[ply + 1];
+    int n = pvLength[ply + 1];
+    if (n > kMaxPly - 1 - ply) n = kMaxPly - 1 - ply;
+    row[0] = m;
+    for (int i = 0; i < n; ++i) row[i + 1] = child[i];
+    pvLength[ply] = n + 1;
+}
+
+// Searches one child and updates the node's best score, move and line.
+inline int searchChild(Move m, int& alpha, int beta, int& best, Move& bestMove, int depth,
+                       int ply) {
+    Board& b = searchBoard;
+    makeMove(b, m);
+    int s = -search(-beta, -alpha, depth, ply + 1, false);
+    unmakeMove(b);
+    if (s > best) {
+        best = s;
+        bestMove = m;
+        copyLine(ply, m);
+    }
+    if (best > alpha) alpha = best;
+    return s;
+}
+
+// A quiet move keeps its full depth when it checks or looks tactical.
+inline int quietChildDepth(const Board& b, Move m, int depth) {
+    if (checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
+        escapeOrDefence(b, moveFrom(m), moveTo(m)))
+        return depth;
+    return depth - 2;
+}
+
+}  // namespace
+
+bool searchMoveClass(int& alpha, int beta, int& best, Move& bestMove, int depth, int ply,
+                     Move hashMove, int moveClass) {
+    Board& b = searchBoard;
+    Move* list = plyMoveLists[ply];
+    int n;
+    if (moveClass == kChecks) {
+        n = generateChecks(b, list);
+    } else {
+        n = generateCaptures(b, list);
+        int goodEnd = orderCaptures(b, list);
+        if (moveClass == kGoodCaptures) n = goodEnd;
+    }
+    for (int i = 0; i < n; ++i) {
+        Move m = list[i];
+        if (m == hashMove) continue;
+        searchChild(m, alpha, beta, best, bestMove, depth, ply);
+        if (best >= beta) return true;
+    }
+    return false;
+}
+
+int search(int alpha, int beta, int depth, int ply, bool nullChild) {
+    Board& b = searchBoard;
+    int ext = -4;  // the ply the child loses
+    int best = -32000;
+    Move bestMove = kNoMove;
+
+    searchPollInput();
+    ++searchNodes;
+    pvLength[ply] = 0;
+    if (stopSearch) return 0;
+    if (checkCount(b, opposite(b.sideToMove))) return 32000;  // the last move was illegal
+
+    const int origAlpha = alpha, origBeta = beta;
+    Move hashMove = kNoMove;
+    if (const TTEntry* e = ttProbe(b)) {
+        ++ttHits;
+        const int score = e->score;
+        if (e->depth >= depth) {
+            switch (ttBound(*e)) {
+                case kExact:
+                    return score;
+                case kLowerBound:
+                    if (score >= beta) return score;
+                    if (score > alpha) alpha = best = score;
+                    break;
+                default:
+                    if (score <= alpha) return score;
+                    if (score < beta) beta = score;
+                    break;
+            }
+        }
+        // The key's low bits are shared with other positions: the move must fit this one.
+        if (isPlausibleMove(b, e->move)) hashMove = e->move;
+    }
+
+    if (!nullChild && isRecaptureExtension(b)) ext = capext - 4;
+
+    if (checkCount(b, b.sideToMove)) {
+        // A chain of checks and evasions is not stopped by the horizon; at the last
+        // row of lists and lines the evaluation stands in.
+        if (ply >= kMaxPly - 1) return eval(b);
+        setInCheckMark(b, 1);
+        if (ply < 2 * iterationNumber) ext += checkext;
+        int childDepth = ext + depth;
+        Move* list = plyMoveLists[ply];
+        int n = 0;
+        if (isMove(hashMove)) list[n++] = hashMove;
+        n += generateEvasionCaptures(b, list + n);
+        n += generateEvasionMoves(b, list + n);
+        if (n == 1 || (isMove(hashMove) && n == 2)) childDepth += forceext;
+        for (int i = 0; i < n; ++i) {
+            Move m = list[i];
+            if (i > 0 && m == hashMove) continue;
+            searchChild(m, alpha, beta, best, bestMove, childDepth, ply);
+            if (best >= beta) break;
+        }
+    } else {
+        setInCheckMark(b, 0);
+        if (depth < 4 || ply > 32) {
+            int q = quiesce(alpha, beta, ply);
+            ttStore(b, 3, kNoMove, q, origAlpha, origBeta);
+            return q;
+        }
+        if (depth > 4 * shallowPlies) {
+            if (!nullChild && nullreduct != 0) {
+                makeNullMove(b);
+                int s = -search(-beta, 1 - beta, depth - 4 * nullreduct - 4, ply + 1, true);
+                unmakeNullMove(b);
+                if (s >= beta) {
+                    if (!stopSearch)
+                        ttStore(b, depth > 0 ? depth : 0, kNoMove, s, origAlpha, origBeta);
+                    return s;
+                }
+            }
+            if (isMove(hashMove))
+                searchChild(hashMove, alpha, beta, best, bestMove, ext + depth, ply);
+            if (best < beta && !searchMoveClass(alpha, beta, best, bestMove, ext + depth, ply,
+                                                hashMove, kAllCaptures)) {
+                Move* list = plyMoveLists[ply];
+                int n = generateQuietMoves(b, list);
+                for (int i = 0; i < n; ++i) {
+                    Move m = list[i];
+                    if (m == hashMove) continue;
+                    makeMove(b, m);
+                    int childDepth = quietChildDepth(b, m, ext + depth);
+                    int s = -search(-beta, -alpha, childDepth, ply + 1, false);
+                    unmakeMove(b);
+                    if (s > best) {
+                        best = s;
+                        bestMove = m;
+                        copyLine(ply, m);
+                    }
+                    if (best > alpha) alpha = best;
+                    if (best >= beta) break;
+                }
+            }
+        } else {
+            if (nullChild || standPatAllowed(b)) {
+                best = eval(b);
+                if (best > alpha) alpha = best;
+                if (best >= beta) {
+                    ttStore(b, depth, kNoMove, best, origAlpha, origBeta);
+                    return best;
+                }
+            } else {
+                best = -10000;  // the side may not stand pat
+            }
+            if (isMove(hashMove))
+                searchChild(hashMove, alpha, beta, best, bestMove, ext + depth, ply);
+            if (best < beta && !searchMoveClass(alpha, beta, best, bestMove, ext + depth, ply,
+                                                hashMove, kGoodCaptures))
+                searchMoveClass(alpha, beta, best, bestMove, ext + depth, ply, hashMove, kChecks);
+        }
+    }
+
+    if (best == -32000) {  // no legal move, in check or not
+        if (crazyhouseMode || checkNotBlockable(b))
+            best = opponentHandShortage(b) - 30000;
+        else
+            best = -18000;  // a dropped piece could parry: lost unless the partner sends one
+    }
+    if (best <= -20000) best += 10;
+    if (stopSearch) return best;
+    ttStore(b, depth > 0 ? depth : 0, bestMove, best, origAlpha, origBeta);
+    if (isMove(bestMove) && b.pieceOn[moveTo(bestMove)] == kNone)
+        historyUpdate(bestMove, depth > 0 ? depth : 0);
+    return best;
+}

@@ -1,0 +1,26 @@
+// Quiescence search: good captures only, standing pat on the evaluation, no table,
+// no extensions, no input poll. Mate is not detected here.
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+int quiesce(int alpha, int beta, int ply) {
+    Board& b = searchBoard;
+    if (stopSearch) return eval(b);
+    if (checkCount(b, opposite(b.sideToMove))) return 32000;  // the last capture was illegal
+    if (ply >= kMaxPly) return eval(b);
+    Move* list = plyMoveLists[ply];
+    if (generateCaptures(b, list) == 0) return eval(b);
+    ++quiesceNodes;
+    int best = eval(b);
+    const int goodEnd = orderCaptures(b, list);
+    for (int i = 0; i < goodEnd && best < beta; ++i) {
+        if (best > alpha) alpha = best;
+        makeMove(b, list[i]);
+        int s = -quiesce(-beta, -alpha, ply + 1);
+        unmakeMove(b);
+        if (s > best) best = s;
+    }
+    return best;
+}

@@ -1,0 +1,219 @@
+// Iterative deepening at the root: iterations of growing depth over the legal root
+// moves, an aspiration test for the first move and null-window tests for the rest,
+// re-sorting after every iteration, and the "Found move: " report.
+#include <cstdint>
+
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+int iterationNumber = 1;
+const int iterationDepth[32] = {0,  0,  4,  8,  12,  16,  20,  24,  28,  32, 36,
+                                40, 44, 48, 52, 56,  60,  64,  68,  72,  76, 80,
+                                84, 88, 92, 96, 100, 104, 108, 112, 116, 120};
+int rootMoveIndex = 0;
+int rootScores[kMaxMoves];
+
+// Past iteration 31 (only while the engine sits) the deepest nominal depth is kept:
+// the tree is then tiny or the table answers, and the depth must fit the table.
+int iterationDepthOf(int iteration) {
+    if (iteration < 0) return 0;
+    return iterationDepth[iteration < 31 ? iteration : 31];
+}
+
+namespace {
+
+// Row 0 becomes m followed by row 1.
+void rootLine(Move m) {
+    int n = pvLength[1];
+    if (n > kMaxPly - 1) n = kMaxPly - 1;
+    pvTable[0][0] = m;
+    for (int i = 0; i < n; ++i) pvTable[0][i + 1] = pvTable[1][i];
+    pvLength[0] = n + 1;
+}
+
+// Stable: equal scores keep their order.
+void sortRootMoves(Move* list, int* scores, int n) {
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (int i = 0; i + 1 < n; ++i) {
+            if (scores[i + 1] > scores[i]) {
+                int s = scores[i];
+                scores[i] = scores[i + 1];
+                scores[i + 1] = s;
+                Move m = list[i];
+                list[i] = list[i + 1];
+                list[i + 1] = m;
+                swapped = true;
+            }
+        }
+    }
+}
+
+// The allotment may have been doubled or cut far beyond the int range.
+int allottedForReport() {
+    if (timeAllotted >= 2147483647.0) return 2147483647;
+    if (timeAllotted <= -2147483648.0) return -2147483647 - 1;
+    return int(timeAllotted);
+}
+
+int percentFull() { return ttEntries ? int(std::int64_t(ttFreshStores) * 100 / ttEntries) : 0; }
+
+}  // namespace
+
+int searchFirstRootMove(Move m, int depth, int prev) {
+    Board& b = searchBoard;
+    makeMove(b, m);
+    int d = learnProbe(b);
+    timeAllotted -= 4 * d;
+    int e = d - search(d - prev - 1, d - prev, depth - 4, 1, false);
+    unmakeMove(b);
+    if (stopSearch) return 0;
+    makeMove(b, m);
+    if (e >= prev + 1)
+        e = d - search(-32000, d - e, depth - 4, 1, false);  // failed high: at least e
+    else
+        e = d - search(d - e, 32000, depth - 4, 1, false);  // failed low: at most e
+    unmakeMove(b);
+    return stopSearch ? 0 : e;
+}
+
+int searchOtherRootMove(Move m, int depth, int best) {
+    Board& b = searchBoard;
+    makeMove(b, m);
+    int d = learnProbe(b);
+    timeAllotted -= 4 * d;
+    int childDepth = depth - 6;
+    if (checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
+        escapeOrDefence(b, moveFrom(m), moveTo(m)))
+        childDepth = depth - 4;
+    int e = d - search(d - best - 1, d - best, childDepth, 1, false);
+    unmakeMove(b);
+    if (stopSearch) return 0;
+    if (e <= best) return e;
+    makeMove(b, m);
+    e = d - search(-32000, d - e, childDepth, 1, false);
+    unmakeMove(b);
+    return stopSearch ? 0 : e;
+}
+
+void rootSearch(int maxIterations, Move& move, int& score) {
+    Board& b = searchBoard;
+    Move* list = plyMoveLists[0];
+    searchStartTime = lastPostTime = nowMs();
+    score = -32000;
+    int bestSeenScore = -32000;
+    Move bestSeenMove = kNoMove;
+    rootScores[1] = -32000;
+    bool alreadySearched = false;
+    int entryScore = 0;
+
+    setInCheckMark(b, 0);
+    const int n = legalMoves(b, list);
+    if (n == 1 && crazyhouseMode && !analyzeMode) {
+        move = list[0];
+        return;
+    }
+    if (n == 0) {
+        rootMoveIndex = 0;
+        move = kNoMove;
+        output("  0 -32000       0        0  #-0   \n");
+        waitForInput();
+        return;
+    }
+
+    int startIteration = 1;
+    if (const TTEntry* e = ttProbe(b)) {
+        ++ttHits;
+        int found = -1;
+        for (int i = 0; i < n && ttBound(*e) == kExact && isMove(e->move); ++i)
+            if (list[i] == e->move) found = i;
+        if (found >= 0) {
+            move = e->move;
+            score = entryScore = e->score;
+            bestSeenMove = e->move;
+            pvLength[0] = pvLength[1] = 0;
+            list[found] = list[0];
+            list[0] = move;
+            alreadySearched = true;
+            startIteration = e->depth / 4 + 1;
+            char text[8];
+            moveToText(move, text);
+            outputf("%3d  %6d      0%8d  %s <already searched>\n", startIteration, score, 0, text);
+        } else {
+            score = e->score;
+        }
+    }
+    if (!analyzeMode) ttStore(b, 32, kNoMove, -ratingDifference, -32000, 32000);
+    allotTime();
+
+    for (iterationNumber = startIteration; iterationNumber < maxIterations || engineSitting;) {
+        rootMoveIndex = 0;
+        if (crazyhouseMode && score <= -10000 && iterationNumber > 5) timeAllotted *= 2;
+        if (!engineSitting &&
+            ((timeUp(gameBoard) && iterationNumber >= 2) || (sd != 0 && iterationNumber >= sd))) {
+            stopSearch = 1;
+            break;
+        }
+        const int depth = iterationDepthOf(iterationNumber);
+        int g;
+        if (alreadySearched) {
+            alreadySearched = false;
+            g = entryScore;
+        } else {
+            g = searchFirstRootMove(list[0], depth, score);
+        }
+        if (stopSearch) break;
+        score = g;
+        move = list[0];
+        rootScores[0] = g;
+        if (g > bestSeenScore) bestSeenScore = g, bestSeenMove = move;
+        rootLine(move);
+        postThinking(score);
+        // The first move dropped well below the second best of the last iteration.
+        if (crazyhouseMode && g + 80 < rootScores[1] && iterationNumber > 3 &&
+            clockOf(gameBoard, gameBoard.sideToMove) > 4 * timeAllotted)
+            timeAllotted *= 2;
+        for (int i = 1; i < n; ++i) {
+            rootMoveIndex = i;
+            g = searchOtherRootMove(list[i], depth, score);
+            if (stopSearch) break;
+            rootScores[i] = g;
+            if (g > score) {
+                score = g;
+                move = list[i];
+                rootLine(move);
+                postThinking(score);
+            }
+        }
+        sortRootMoves(list, rootScores, n);
+        if (!analyzeMode && !engineSitting &&
+            (score > 20000 || score < -20000 || rootScores[1] < -29970))
+            stopSearch = 1;
+        if (stopSearch) break;
+        ++iterationNumber;
+    }
+
+    if (score <= -10000 && isMove(bestSeenMove) && !analyzeMode) move = bestSeenMove;
+    if (!searchAgain && !analyzeMode && !forceMode) {
+        postThinking(score);
+        std::int32_t searchEnd = nowMs();
+        char text[8];
+        moveToText(move, text);
+        output("\n");
+        output("Found move: ");
+        output(text);
+        outputf(
+            " %+d fply: %d  searches: %d quiesces: %d \n            T-hits: %d T-full: %d "
+            "(percent)\n",
+            score, iterationNumber - 1, searchNodes, quiesceNodes, ttHits, percentFull());
+        outputf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n",
+                allottedForReport(), int(searchEnd - searchStartTime));
+        output("\n\n");
+        clockTicksUsed += searchEnd - searchStartTime;
+    }
+    if ((analyzeMode || forceMode) && iterationNumber >= 32) waitForInput();
+}
