@@ -9,3 +9,9 @@
 extern std::int32_t engineSitting, sitAnnounced, partnerSitting, askedPartnerToSit;
 extern std::int32_t partnerSaidGo;
 extern Move partnerMove;
+
+// The engine's move decision; move is none when no legal move was found.
+void thinkAndMove(Move& move);
+// Run by the main loop while the bughouse opponent is to move: after 10 seconds the
+// engine asks its partner to sit.
+void waitingCheck();
