@@ -101,5 +101,9 @@ extern std::int32_t searchStartTime, lastPostTime, lastStatusTime;
 void postThinking(int score);
 void postStatus();
 
+// ---- Pondering --------------------------------------------------------------------------
+// Returns when stopSearch is set (the opponent's move arrived) or after iteration 31.
+void ponder();
+
 // ---- Learn table ----------------------------------------------------------------------------
 int learnProbe(const Board& b);

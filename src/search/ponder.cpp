@@ -1,0 +1,74 @@
+// Pondering: while the opponent is to move, search every reply of the opponent with
+// deepening iterations, full depth for the replies that look best and less for the
+// rest. What it leaves in the transposition table and the history table is its only
+// product.
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+namespace {
+
+Move replies[kMaxMoves];
+int replyScores[kMaxMoves];
+
+void sortReplies(int n) {
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (int i = 0; i + 1 < n; ++i) {
+            if (replyScores[i + 1] > replyScores[i]) {
+                int s = replyScores[i];
+                replyScores[i] = replyScores[i + 1];
+                replyScores[i + 1] = s;
+                Move m = replies[i];
+                replies[i] = replies[i + 1];
+                replies[i + 1] = m;
+                swapped = true;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ponder() {
+    pondering = 1;
+    copyBoard(gameBoard, searchBoard);
+    Board& b = searchBoard;
+    setInCheckMark(b, 0);
+    stopSearch = 0;
+    iterationNumber = 1;
+    timeAllotted = 100000000;
+    const int n = legalMoves(b, replies);
+    for (int i = 0; i < n; ++i) replyScores[i] = 0;
+    int r = 0;
+    while (!stopSearch && iterationNumber < 32) {
+        if (iterationNumber > 5 && n > 0) {
+            char text[8];
+            moveToText(replies[0], text);
+            outputf("pondering %s %6d [%2d-%2d]\n", text, replyScores[0], iterationNumber,
+                    iterationNumber + r / 4);
+        }
+        r = 0;
+        for (int i = 0; i < n && !stopSearch; ++i) {
+            // A reply that scored well below the one before gets a ply less, and so do
+            // all after it.
+            if (i > 0 && iterationNumber > 3 && replyScores[i - 1] > replyScores[i] + 80) r -= 4;
+            makeMove(b, replies[i]);
+            int s = -search(-32000, 32000, iterationDepth[iterationNumber - 1] + r, 1, true);
+            unmakeMove(b);
+            if (!stopSearch) replyScores[i] = s;
+        }
+        if (stopSearch) break;
+        sortReplies(n);
+        ++iterationNumber;
+    }
+    pondering = 0;
+    output("\n");
+    // Searched through: wait for the opponent's move rather than search again. The
+    // wait also ends when the game stops being one the engine would ponder in.
+    if (iterationNumber >= 32)
+        while (gameBoard.sideToMove != gameBoard.engineColour && gameActive && !forceMode &&
+               !analyzeMode)
+            waitForInput();
+}
