@@ -1,5 +1,98 @@
-// Perft: placeholder until the move generators land.
-#include "harness/harness.h"
+// Perft: the leaves of the legal move tree, counted in bulk at the last ply, and the
+// command-line mode that prints them per root move.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-std::uint64_t perft(Board&, int) { return 0; }
-int runPerftMode(int, char**) { return 1; }
+#include "eval/eval.h"
+#include "harness/harness.h"
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+
+namespace {
+
+constexpr int kMaxPerftDepth = 30;
+
+// The pseudo-legal moves in any order (the counts do not depend on it); a position
+// whose lists could be cut takes the legal list itself, so that it is cut the same way.
+int perftMoves(Board& b, Move* list) {
+    if (!movesFitList(b)) [[unlikely]]
+        return legalMoves(b, list);
+    int n = generateCaptures(b, list);
+    n += generateQuietMoves(b, list + n);
+    return n + generateUnderpromotions(b, list + n);
+}
+
+}  // namespace
+
+std::uint64_t perft(Board& b, int depth) {
+    if (depth <= 0) return 1;
+    if (depth == 1) return std::uint64_t(countLegalMoves(b));
+    Move list[3 * kMaxMoves];
+    const int n = perftMoves(b, list);
+    const Colour mover = b.sideToMove;
+    std::uint64_t leaves = 0;
+    for (int i = 0; i < n; ++i) {
+        makeMove(b, list[i]);
+        if (checkCount(b, mover) == 0) leaves += perft(b, depth - 1);
+        unmakeMove(b);
+    }
+    return leaves;
+}
+
+int runPerftMode(int argc, char** argv) {
+    int arg = 2;
+    const bool bughouse = arg < argc && std::strcmp(argv[arg], "bughouse") == 0;
+    if (bughouse) ++arg;
+    int depth = 0;
+    const char* text = arg < argc ? argv[arg] : "";
+    for (const char* p = text; *p && depth <= kMaxPerftDepth; ++p)
+        depth = *p >= '0' && *p <= '9' ? depth * 10 + (*p - '0') : kMaxPerftDepth + 1;
+    if (depth < 1 || depth > kMaxPerftDepth) {
+        outputf("Usage: marrowick perft [bughouse] DEPTH [FEN] (DEPTH 1 to %d)\n", kMaxPerftDepth);
+        return 1;
+    }
+    ++arg;
+
+    seedRandom(1);
+    defaultPersonality();
+    buildTables();
+    buildSquareTables();
+    Board& b = gameBoard;
+    newGame(b);
+    if (bughouse) {
+        selectBughouse(b);
+        crazyhouseMode = 0;
+    } else {
+        selectCrazyhouse(b);
+        crazyhouseMode = 1;
+    }
+    if (arg < argc) {
+        std::string fen;
+        for (; arg < argc; ++arg) {
+            if (!fen.empty()) fen += ' ';
+            fen += argv[arg];
+        }
+        char error[256];
+        if (setupFen(b, fen.c_str(), error, sizeof error) != 0) {
+            outputf("%s\n", error);
+            return 1;
+        }
+    }
+
+    Move list[kMaxMoves];
+    const int n = legalMoves(b, list);
+    std::uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        makeMove(b, list[i]);
+        const std::uint64_t leaves = perft(b, depth - 1);
+        unmakeMove(b);
+        total += leaves;
+        char move[8];
+        moveToText(list[i], move);
+        outputf("%s: %llu\n", move, static_cast<unsigned long long>(leaves));
+    }
+    outputf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+    return 0;
+}
