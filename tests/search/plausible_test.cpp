@@ -1,0 +1,68 @@
+// A table move is made only when the generators could have produced it here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "support.h"
+
+namespace {
+
+std::vector<Move> pseudoLegal(const Board& b) {
+    Move list[kMaxMoves];
+    std::vector<Move> all;
+    int n = generateCaptures(b, list);
+    all.insert(all.end(), list, list + n);
+    n = generateQuietMoves(b, list);
+    all.insert(all.end(), list, list + n);
+    n = generateUnderpromotions(b, list);
+    all.insert(all.end(), list, list + n);
+    return all;
+}
+
+TEST(PlausibleMove, AgreesWithTheGeneratorsOnManyPositions) {
+    initEngineForTests();
+    std::mt19937 rng(77);
+    std::vector<Move> foreign;  // moves of other positions
+    std::FILE* f = std::fopen(MARROWICK_DATA_DIR "/zh-perft.tsv", "r");
+    ASSERT_NE(f, nullptr);
+    char line[1024];
+    int positions = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        char* fen = std::strchr(line, '\t');
+        if (!fen || std::strncmp(line, "id\t", 3) == 0) continue;
+        char* end = std::strchr(++fen, '\t');
+        *end = 0;
+        setUpFen(gameBoard, fen);
+        Board& b = gameBoard;
+        for (int ply = 0; ply < 12; ++ply) {
+            std::vector<Move> moves = pseudoLegal(b);
+            for (Move m : moves) ASSERT_TRUE(isPlausibleMove(b, m)) << fen << " " << std::hex << m;
+            std::vector<Move> probes = foreign;
+            for (int i = 0; i < 200; ++i) probes.push_back(Move(rng()) & 0x3FFFFF);
+            for (Move m : probes) {
+                bool generated = std::find(moves.begin(), moves.end(), m) != moves.end();
+                ASSERT_EQ(isPlausibleMove(b, m), generated) << fen << " " << std::hex << m;
+            }
+            ++positions;
+            foreign.insert(foreign.end(), moves.begin(),
+                           moves.begin() + std::min<size_t>(moves.size(), 8));
+            if (foreign.size() > 400) foreign.erase(foreign.begin(), foreign.begin() + 100);
+            Move legal[kMaxMoves];
+            int n = legalMoves(b, legal);
+            if (n == 0) break;
+            makeMove(b, legal[rng() % n]);
+        }
+    }
+    std::fclose(f);
+    EXPECT_FALSE(isPlausibleMove(gameBoard, kNoMove));
+    EXPECT_GT(positions, 500);
+}
+
+}  // namespace
