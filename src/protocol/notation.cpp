@@ -144,3 +144,104 @@ Move coordinateToMove(const Board& b, const char* t) {
     }
     return makeMoveWord(from, to, b.pieceOn[from], promo);
 }
+
+namespace {
+
+// Reads standard algebraic notation from its end, against the legal moves of b.
+Move algebraicToMove(Board& b, const char* t) {
+    int i = int(std::strlen(t)) - 1;
+    while (i >= 0 && (t[i] == '+' || t[i] == '#')) --i;
+    if (i < 0) return kNoMove;
+
+    PieceType promo = kNone;
+    if (i >= 1 && t[i - 1] == '=') {
+        promo = charToPiece(t[i]);
+        if (promo == kNone) return kNoMove;
+        i -= 2;
+        if (i < 0) return kNoMove;
+    }
+
+    int toRank = -1;  // -1: open, which only a pawn move may leave
+    bool pawnMove = false;
+    if (t[i] >= '0' && t[i] <= '9') {
+        if (!isRankDigit(t[i])) return kNoMove;
+        toRank = t[i] - '1';
+        --i;
+        if (i < 0) return kNoMove;
+    } else {
+        pawnMove = true;
+    }
+    if (!isFileLetter(t[i])) return kNoMove;
+    const int toFile = t[i] - 'a';
+
+    Move legal[kMaxMoves];
+    const int count = legalMoves(b, legal);
+
+    if (i == 0) {
+        // A bare destination: a pawn's step or push onto an empty square.
+        if (toRank < 0) return kNoMove;
+        const Square to = toFile * 8 + toRank;
+        if (b.pieceOn[to] != kNone) return kNoMove;
+        for (int k = 0; k < count; ++k) {
+            Move m = legal[k];
+            if (moveTo(m) == to && movePiece(m) == kPawn && movePromotion(m) == promo &&
+                moveFrom(m) != kDropFrom)
+                return m;
+        }
+        return kNoMove;
+    }
+
+    int j = i - 1;
+    if (t[j] == 'x' || t[j] == 'X') {
+        if (toRank < 0) return kNoMove;
+        const Square to = toFile * 8 + toRank;
+        if (b.pieceOn[to] == kNone) {
+            if (to != b.epSquare) return kNoMove;
+            pawnMove = true;
+        }
+        --j;
+        if (j < 0) return kNoMove;
+    }
+    int fromRank = -1, fromFile = -1;
+    if (j >= 0 && isRankDigit(t[j])) {
+        if (j == 0) return kNoMove;
+        fromRank = t[j] - '1';
+        --j;
+    }
+    if (j >= 0 && isFileLetter(t[j])) {
+        fromFile = t[j] - 'a';
+        --j;
+    }
+    PieceType piece;
+    if (j == 0 && !pawnMove) {
+        piece = charToPiece(t[0]);
+        if (piece == kNone) return kNoMove;
+    } else if (j < 0) {
+        piece = kPawn;
+    } else {
+        return kNoMove;
+    }
+
+    Move found = kNoMove;
+    int matches = 0;
+    for (int k = 0; k < count; ++k) {
+        Move m = legal[k];
+        Square from = moveFrom(m), to = moveTo(m);
+        if (from == kDropFrom || fileOf(to) != toFile) continue;
+        if (toRank >= 0 && rankOf(to) != toRank) continue;
+        if (fromRank >= 0 && rankOf(from) != fromRank) continue;
+        if (fromFile >= 0 && fileOf(from) != fromFile) continue;
+        if (movePromotion(m) != promo || movePiece(m) != piece) continue;
+        found = m;
+        ++matches;
+    }
+    return matches == 1 ? found : kNoMove;
+}
+
+}  // namespace
+
+Move textToMove(Board& b, const char* text) {
+    Move m = coordinateToMove(b, text);
+    if (isMove(m)) return m;
+    return algebraicToMove(b, text);
+}
