@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "partner/partner.h"
@@ -140,6 +141,75 @@ TEST_F(Eval, BughouseHandShortage) {
     crazyhouseMode = 1;
     EXPECT_EQ(handShortage(b), 0);
     EXPECT_EQ(opponentHandShortage(b), 0);
+}
+
+std::string breakdown(Board& b) {
+    char text[128];
+    evalBreakdown(b, text, sizeof text);
+    return text;
+}
+
+TEST_F(Eval, BreakdownReadsFromTheEnginesSide) {
+    setUp(kStart);
+    setEngineColour(b, kWhite);
+    EXPECT_EQ(breakdown(b), "(M: +0 D: +0 C: +0 KW: +0 KB: +0 )");
+    setUp(kKnightG4);
+    setEngineColour(b, kWhite);
+    EXPECT_EQ(breakdown(b), "(M: -96 D: +0 C: -40 KW: -190 KB: +160 )");
+    setEngineColour(b, kBlack);
+    EXPECT_EQ(breakdown(b), "(M: +96 D: +0 C: +40 KW: +190 KB: -160 )");
+}
+
+TEST_F(Eval, BreakdownOfAMatedSideIsAHash) {
+    setUp("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR[] w KQkq - 0 3");
+    EXPECT_EQ(breakdown(b), "#");
+    // A back-rank rook check: mate in crazyhouse; in bughouse a dropped piece could
+    // still come between.
+    setUp("R6k/6pp/8/8/8/8/8/6K1[] b - - 0 1");
+    EXPECT_EQ(breakdown(b), "#");
+    setUp("R6k/6pp/8/8/8/8/8/6K1[] b - - 0 1", true);
+    EXPECT_EQ(breakdown(b).substr(0, 4), "(M: ");
+    // Stalemate is no mate.
+    setUp("7k/8/6Q1/8/8/8/8/K7[] b - - 0 1");
+    EXPECT_EQ(breakdown(b).substr(0, 4), "(M: ");
+}
+
+// In crazyhouse the five printed numbers add up to the score from the engine's side.
+TEST_F(Eval, BreakdownAddsUpToTheScore) {
+    const char* fens[] = {
+        kKnightG4,
+        "r1bq1rk1/ppp2ppp/2n2n2/3pp3/1b1PP3/2N2N2/PPP2PPP/R1BQKB1R[Pp] w KQ - 0 6",
+        "r4rk1/ppp2ppp/2n5/3qN3/5n2/3P4/PPP2PPP/R2Q1RK1[BBNpp] b - - 0 12",
+        "6k1/5ppp/8/8/8/8/5PPP/6K1[QRRBBNNPPPPP] w - - 0 30",
+        "2kr3r/ppp2ppp/2n5/8/4q3/8/PPP2PPP/R3K2R[NBbp] w KQ - 0 15",
+    };
+    for (const char* fen : fens) {
+        for (Colour engine : {kWhite, kBlack}) {
+            setUp(fen);
+            setEngineColour(b, engine);
+            int m, d, c, kw, kb;
+            ASSERT_EQ(std::sscanf(breakdown(b).c_str(), "(M: %d D: %d C: %d KW: %d KB: %d )", &m,
+                                  &d, &c, &kw, &kb),
+                      5)
+                << fen;
+            const int engineView = b.sideToMove == engine ? eval(b) : -eval(b);
+            EXPECT_EQ(m + d + c + kw + kb, engineView) << fen;
+        }
+    }
+}
+
+TEST_F(Eval, BreakdownKeepsToItsBuffer) {
+    setUp(kKnightG4);
+    setEngineColour(b, kWhite);
+    char* small = new char[8];
+    evalBreakdown(b, small, 8);
+    EXPECT_EQ(std::string(small), "(M: -96");
+    evalBreakdown(b, small, 1);
+    EXPECT_EQ(std::string(small), "");
+    small[0] = 'x';
+    evalBreakdown(b, small, 0);
+    EXPECT_EQ(small[0], 'x');
+    delete[] small;
 }
 
 }  // namespace

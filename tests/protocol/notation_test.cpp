@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "protocol/protocol.h"
@@ -193,6 +194,137 @@ TEST_F(CoordinateReader, NeverReadsPastTheText) {
     EXPECT_FALSE(isMove(read(longWord.c_str())));
     longWord.replace(0, 5, "e2e4+");
     EXPECT_EQ(read(longWord.c_str()), makeMoveWord(sq("e2"), sq("e4"), kPawn));
+}
+
+class AlgebraicReader : public ::testing::Test {
+   protected:
+    Board& b = gameBoard;
+    void SetUp() override { initEngineForTests(); }
+    // Each case: the text and the coordinate text of the move it names ("" for none).
+    struct Case {
+        const char* t;
+        const char* expected;
+    };
+    void check(const char* fen, std::initializer_list<Case> cases) {
+        setUpFen(b, fen);
+        for (const Case& c : cases) {
+            Move m = textToMove(b, c.t);
+            EXPECT_EQ(text(m), c.expected) << c.t << " in " << fen;
+            EXPECT_EQ(boardProblem(b), "") << c.t;
+        }
+    }
+};
+
+TEST_F(AlgebraicReader, StartPosition) {
+    check(kStart, {{"Nf3", "g1f3"},
+                   {"nf3", "g1f3"},
+                   {"Nf3+", "g1f3"},
+                   {"Nf3#+", "g1f3"},
+                   {"Ngf3", "g1f3"},
+                   {"N1f3", "g1f3"},
+                   {"Ng1f3", "g1f3"},
+                   {"e4", "e2e4"},
+                   {"e3", "e2e3"},
+                   {"Pe4", "e2e4"},
+                   {"g1f3", "g1f3"},  // coordinates come first
+                   {"Ng1-f3", ""},
+                   {"N1-f3", ""},
+                   {"Nf", ""},  // a piece move needs its destination
+                                // rank
+                   {"E4", ""},
+                   {"e5", ""},
+                   {"e2", ""},  // occupied: no pawn push goes there
+                   {"e9", ""},
+                   {"e0", ""},
+                   {"i3", ""},
+                   {"Ke2", ""},
+                   {"Xf3", ""},
+                   {"xe4", ""},
+                   {"1e4", ""},
+                   {"+", ""},
+                   {"+#+", ""},
+                   {"", ""},
+                   {"=Q", ""},
+                   {"e4=", ""},
+                   {"\xff\xfe", ""}});
+}
+
+TEST_F(AlgebraicReader, DisambiguationByFileAndRank) {
+    // Knights on b1 and f3 both reach d2; only the b1 knight reaches c3.
+    check("4k3/8/8/4p3/8/5N2/8/1N2K3[N] w - - 0 1", {{"Nd2", ""},
+                                                     {"Nbd2", "b1d2"},
+                                                     {"Nfd2", "f3d2"},
+                                                     {"N1d2", "b1d2"},
+                                                     {"N3d2", "f3d2"},
+                                                     {"Nb1d2", "b1d2"},
+                                                     {"Nc3", "b1c3"},
+                                                     {"Nfc3", ""},
+                                                     {"Nxe5", "f3e5"},
+                                                     {"Ne5", "f3e5"},
+                                                     {"Nxd2", ""},  // nothing to take
+                                                     {"Na4", ""},   // only a drop goes there
+                                                     {"N@a4", "N@a4"}});
+    // Rooks on e1 and e3 both reach e2.
+    check("k7/8/8/8/8/4R3/8/4R1K1[] w - - 0 1",
+          {{"Re2", ""}, {"R1e2", "e1e2"}, {"R3e2", "e3e2"}, {"Ree2", ""}, {"Rf1", "e1f1"}});
+}
+
+TEST_F(AlgebraicReader, PawnCapturesAndOpenRanks) {
+    check("4k3/8/8/2p1p3/3P4/8/8/4K3[] w - - 0 1", {{"dxe5", "d4e5"},
+                                                    {"dxc5", "d4c5"},
+                                                    {"de", "d4e5"},
+                                                    {"dc", "d4c5"},
+                                                    {"de5", "d4e5"},
+                                                    {"d5", "d4d5"},
+                                                    {"dxe", ""},
+                                                    {"xe5", ""},
+                                                    {"dxd5", ""},
+                                                    {"exd5", ""}});
+    // Two d-pawns can take on the e-file: the open rank is ambiguous.
+    check("4k3/4r3/3P4/4p3/3P4/8/8/4K3[] w - - 0 1",
+          {{"de", ""}, {"de5", "d4e5"}, {"dxe7", "d6e7"}, {"d6e7", "d6e7"}});
+    // En passant: the destination is empty but is the en-passant square.
+    check("4k3/8/8/2PpP3/8/8/8/4K3[] w - d6 0 1",
+          {{"exd6", "e5d6"}, {"cxd6", "c5d6"}, {"Exd6", ""}, {"Pxd6", ""}, {"c6", "c5c6"}});
+}
+
+TEST_F(AlgebraicReader, Promotions) {
+    check("3rk3/2P5/8/8/8/8/8/4K3[] w - - 0 1", {{"c8=Q", "c7c8Q"},
+                                                 {"c8=q", "c7c8Q"},
+                                                 {"c8=N+", "c7c8N"},
+                                                 {"c8=R", "c7c8R"},
+                                                 {"c8=B", "c7c8B"},
+                                                 {"cxd8=Q", "c7d8Q"},
+                                                 {"cd=Q", "c7d8Q"},
+                                                 {"c7c8=Q", "c7c8Q"},
+                                                 {"c8Q", ""},
+                                                 {"c8", ""},
+                                                 {"c8=K", ""},
+                                                 {"c8=X", ""},
+                                                 {"c8=", ""},
+                                                 {"cxd8", ""}});
+}
+
+TEST_F(AlgebraicReader, NeverReadsPastTheText) {
+    setUpFen(b, kStart);
+    const std::string words[] = {"",   "+",   "#",  "=",    "=Q",    "Q=Q", "x",     "xe4",
+                                 "1",  "e",   "e4", "4",    "N",     "Nf",  "Nxf",   "x4",
+                                 "=4", "bxc", "a1", "\xff", "\x80x", "+e4", "e4++++"};
+    for (const std::string& w : words) {
+        char* copy = new char[w.size() + 1];
+        std::copy(w.begin(), w.end(), copy);
+        copy[w.size()] = '\0';
+        textToMove(b, copy);
+        delete[] copy;
+    }
+    std::string longWord(511, '+');
+    EXPECT_FALSE(isMove(textToMove(b, longWord.c_str())));
+    longWord.replace(0, 3, "Nf3");  // the check signs behind it are skipped
+    EXPECT_EQ(text(textToMove(b, longWord.c_str())), "g1f3");
+    longWord.assign(508, 'x');
+    longWord += "Nf3";
+    EXPECT_FALSE(isMove(textToMove(b, longWord.c_str())));
+    EXPECT_EQ(boardProblem(b), "");
 }
 
 }  // namespace
