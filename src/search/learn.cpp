@@ -1,6 +1,94 @@
-// Learn table lookups used by the root search.
+// Learn tables: the lookups of the root search, learning from a game's result, and the
+// learn file, the engine's only persistent data.
+//
+// The file holds, for every index in order, the entry of table 0 and then the entry of
+// table 1, each 16 bytes little-endian field by field, so that it reads the same on any
+// host. It is written to a temporary file beside it and renamed over the old one, so a
+// failed or interrupted save leaves the previous file whole.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "protocol/protocol.h"
 #include "search/search.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int kEntryBytes = 16;
+constexpr int kPairBytes = 2 * kEntryBytes;
+
+struct LearnFileName {
+    char path[64];
+    char temporary[72];
+    LearnFileName() {
+        std::snprintf(path, sizeof path, "mw-%s.bin", kVersionLabel);
+        std::snprintf(temporary, sizeof temporary, "mw-%s.bin.tmp", kVersionLabel);
+    }
+};
+
+void put16(unsigned char* p, std::uint16_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+void put32(unsigned char* p, std::uint32_t v) {
+    put16(p, std::uint16_t(v));
+    put16(p + 2, std::uint16_t(v >> 16));
+}
+std::uint16_t get16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint32_t get32(const unsigned char* p) { return get16(p) | std::uint32_t(get16(p + 2)) << 16; }
+
+void encodeEntry(const LearnEntry& e, unsigned char* p) {
+    put16(p, e.unused0);
+    put16(p + 2, std::uint16_t(e.value));
+    put32(p + 4, e.keyMid);
+    put16(p + 8, e.keyHigh);
+    std::memcpy(p + 10, e.unused1, sizeof e.unused1);
+}
+
+void decodeEntry(const unsigned char* p, LearnEntry& e) {
+    e.unused0 = get16(p);
+    e.value = std::int16_t(get16(p + 2));
+    e.keyMid = get32(p + 4);
+    e.keyHigh = get16(p + 8);
+    std::memcpy(e.unused1, p + 10, sizeof e.unused1);
+}
+
+bool haveTables() { return learnTable[0] && learnTable[1]; }
+
+// Writes both tables in file order to f; false on any write error.
+bool writeTables(std::FILE* f) {
+    unsigned char pair[kPairBytes];
+    for (int i = 0; i < kLearnEntries; ++i) {
+        encodeEntry(learnTable[0][i], pair);
+        encodeEntry(learnTable[1][i], pair + kEntryBytes);
+        if (std::fwrite(pair, 1, kPairBytes, f) != std::size_t(kPairBytes)) return false;
+    }
+    if (std::fflush(f) != 0) return false;
+#if defined(__unix__) || defined(__APPLE__)
+    if (fsync(fileno(f)) != 0) return false;
+#endif
+    return true;
+}
+
+void reportSaveFailure(const LearnFileName& name, int error) {
+    outputf("Error (learn file): cannot write %s (%s); the old file is kept\n", name.path,
+            std::strerror(error));
+}
+
+// Adds amount to a 16-bit learned value, held at the ends of the range rather than
+// wrapping over to the other sign.
+std::int16_t addLearned(std::int16_t value, int amount) {
+    int v = value + amount;
+    if (v > 32767) v = 32767;
+    if (v < -32768) v = -32768;
+    return std::int16_t(v);
+}
+
+}  // namespace
 
 int learnProbe(const Board& b) {
     if (!learnOn || !crazyhouseMode) return 0;
@@ -10,4 +98,98 @@ int learnProbe(const Board& b) {
     if (e.keyMid != std::uint32_t(b.hashKey >> 16) || e.keyHigh != std::uint16_t(b.hashKey >> 48))
         return 0;
     return e.value / 10;
+}
+
+int saveLearnFile() {
+    const LearnFileName name;
+    if (!haveTables()) {
+        outputf("Error (learn file): there is no learn table to write; %s is kept\n", name.path);
+        return -1;
+    }
+    std::FILE* f = std::fopen(name.temporary, "wb");
+    if (!f) {
+        reportSaveFailure(name, errno);
+        return -1;
+    }
+    bool written = writeTables(f);
+    int error = errno;
+    if (std::fclose(f) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(name.temporary, name.path) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        std::remove(name.temporary);
+        reportSaveFailure(name, error);
+        return -1;
+    }
+    return 0;
+}
+
+int loadLearnFile() {
+    const LearnFileName name;
+    if (!haveTables()) {
+        outputf("Error (learn file): there is no learn table to read %s into\n", name.path);
+        return -1;
+    }
+    std::FILE* f = std::fopen(name.path, "rb");
+    if (!f) {
+        // Only a missing file is replaced by an empty one: a file that exists but
+        // cannot be read may still hold what was learned.
+        if (errno != ENOENT) {
+            outputf("Error (learn file): cannot read %s (%s)\n", name.path, std::strerror(errno));
+            return -1;
+        }
+        if (saveLearnFile() != 0) return -1;
+        output("Created empty learn file.\n\n");
+        f = std::fopen(name.path, "rb");
+        if (!f) return -1;
+    }
+    // A short file fills the tables as far as it goes; an entry cut off at the end is
+    // not taken.
+    unsigned char entry[kEntryBytes];
+    for (int i = 0; i < kLearnEntries; ++i) {
+        if (std::fread(entry, 1, kEntryBytes, f) != std::size_t(kEntryBytes)) break;
+        decodeEntry(entry, learnTable[0][i]);
+        if (std::fread(entry, 1, kEntryBytes, f) != std::size_t(kEntryBytes)) break;
+        decodeEntry(entry, learnTable[1][i]);
+    }
+    std::fclose(f);
+    return 0;
+}
+
+void learnDecay() {
+    if (!haveTables()) return;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < kLearnEntries; ++i) {
+            LearnEntry& e = learnTable[side][i];
+            e.value = std::int16_t(e.value - e.value / 100);
+        }
+    }
+}
+
+void learnFromResult(Board& b, int amount) {
+    int t = decisiveMoveNumber;
+    // A result against the engine's own verdict is probably luck: it teaches less.
+    if ((t > 0 && amount < 0) || (t < 0 && amount > 0)) amount /= 3;
+    if (t < 0) t = -t;
+    if (t == 0) t = b.historyIndex;
+    decisiveMoveNumber = t;
+    // The shrink rate 1/(t/2) spreads the amount over the engine's moves before the
+    // decisive point; a point at the first move leaves a single position to learn.
+    const int spread = t / 2 > 0 ? t / 2 : 1;
+    while (takeBack(b) == 0) {
+        if (b.historyIndex > t || b.sideToMove == b.engineColour) continue;
+        LearnEntry* table = learnTable[b.sideToMove];
+        if (!table) continue;
+        LearnEntry& e = table[b.hashKey & learnMask];
+        e.keyMid = std::uint32_t(b.hashKey >> 16);
+        e.keyHigh = std::uint16_t(b.hashKey >> 48);
+        e.value = addLearned(e.value, amount);
+        amount -= amount / spread;
+    }
+    learnDecay();
 }

@@ -106,4 +106,14 @@ void postStatus();
 void ponder();
 
 // ---- Learn table ----------------------------------------------------------------------------
+// The learned value of the position / 10; 0 unless learning is on in crazyhouse.
 int learnProbe(const Board& b);
+// The learn file "mw-<version>.bin" in the current directory. Loading creates an empty
+// file when there is none ("Created empty learn file.\n\n"); saving replaces the file
+// only once the new one is complete. Both return 0, or -1 after a one-line message.
+int loadLearnFile();
+int saveLearnFile();
+// Takes the game back move by move, adding amount (shrinking) to the positions the
+// engine's moves made up to the decisive point, then decays every learned value.
+void learnFromResult(Board& b, int amount);
+void learnDecay();  // every value v becomes v - v / 100

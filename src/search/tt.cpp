@@ -1,6 +1,7 @@
 // Transposition table: one table per side to move, one 16-byte entry per index, with
 // a 3-bit age that protects the current search's results. The learn tables are
-// allocated and cleared with it.
+// allocated (and cleared) by the first allocation only: re-creating the hash tables
+// must not lose learned values, which quit writes back to the learn file.
 #include <cstdlib>
 
 #include "protocol/protocol.h"
@@ -17,13 +18,19 @@ std::uint32_t learnMask = 0;
 
 namespace {
 
-void freeTables() {
+void freeTranspositionTables() {
     for (int i = 0; i < 2; ++i) {
         std::free(transpositionTable[i]);
-        std::free(learnTable[i]);
         transpositionTable[i] = nullptr;
+    }
+}
+
+void freeLearnTables() {
+    for (int i = 0; i < 2; ++i) {
+        std::free(learnTable[i]);
         learnTable[i] = nullptr;
     }
+    learnMask = 0;
 }
 
 inline std::uint32_t keyMid(HashKey k) { return std::uint32_t(k >> 16); }
@@ -32,28 +39,34 @@ inline std::uint16_t keyHigh(HashKey k) { return std::uint16_t(k >> 48); }
 }  // namespace
 
 int ttAllocate(std::uint32_t sizeBytes) {
-    freeTables();
+    freeTranspositionTables();
     if (sizeBytes < kDefaultHashBytes) {
         outputf("The transposition table size must be > %d bytes\n", int(kDefaultHashBytes));
         return -1;
     }
     std::uint32_t entries = 1;
     while (entries <= sizeBytes / 32 / 2) entries *= 2;
-    for (int i = 0; i < 2; ++i) {
-        learnTable[i] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
+    if (!learnTable[0] || !learnTable[1]) {
+        freeLearnTables();
+        for (int i = 0; i < 2; ++i) {
+            learnTable[i] =
+                static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
+        }
+        if (learnTable[0] && learnTable[1]) learnMask = kLearnEntries - 1;
     }
     for (int i = 0; i < 2; ++i) {
         transpositionTable[i] = static_cast<TTEntry*>(std::calloc(entries, sizeof(TTEntry)));
     }
     if (!learnTable[0] || !learnTable[1] || !transpositionTable[0] || !transpositionTable[1]) {
         output("Not enough memory to make the transposition tables\n");
-        freeTables();
-        ttMask = learnMask = 0;
+        freeTranspositionTables();
+        // Learn tables that hold learned values stay; a pair that failed half way goes.
+        if (!learnTable[0] || !learnTable[1]) freeLearnTables();
+        ttMask = 0;
         return -1;
     }
     ttEntries = entries;
     ttMask = entries - 1;
-    learnMask = kLearnEntries - 1;
     outputf("Created %u byte transposition table and %d byte learn table.\n\n", entries * 32u,
             kLearnEntries * 32);
     return 0;
