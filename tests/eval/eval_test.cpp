@@ -85,6 +85,18 @@ TEST_F(Eval, KingDangerCountedByHand) {
     EXPECT_EQ(kingDanger(b, kWhite), 80);
 }
 
+TEST_F(Eval, BoardControlCountsFilesCToG) {
+    // Beside the kings' five squares each: the a1 knight's c2 counts and b3 does not;
+    // the h1 knight's f2 and g3 both count.
+    setUp("4k3/8/8/8/8/8/8/N3K3[] w - - 0 1");
+    EXPECT_EQ(boardControl(b), 10);
+    setUp("4k3/8/8/8/8/8/8/4K2N[] w - - 0 1");
+    EXPECT_EQ(boardControl(b), 20);
+    bcfactor = 7;
+    EXPECT_EQ(boardControl(b), 14);
+    bcfactor = 10;
+}
+
 TEST_F(Eval, DefendedKingZoneGivesNoNegativeDanger) {
     // Rooks and queens crowd the White king's zone: relief outweighs the total.
     setUp("k7/8/8/8/8/8/3QR3/3RK3[] w - - 0 1");

@@ -241,6 +241,7 @@ TEST_F(AlgebraicReader, StartPosition) {
                    {"Xf3", ""},
                    {"xe4", ""},
                    {"1e4", ""},
+                   {"2e4", ""},  // a from-rank needs something before it
                    {"+", ""},
                    {"+#+", ""},
                    {"", ""},
