@@ -15,3 +15,11 @@ void thinkAndMove(Move& move);
 // Run by the main loop while the bughouse opponent is to move: after 10 seconds the
 // engine asks its partner to sit.
 void waitingCheck();
+
+// Partner tells. partnerTell answers 1 when the tell was handled by a reply (or is
+// ignored), 0 when it changed the engine's state or sent a server command, -1 when it
+// means nothing to the engine.
+int partnerTell(const char* w1, const char* w2);
+void partnerHelp(const char* w);  // "intro" sends the greeting
+void startSitting();
+void takePartnerMove(Move m);

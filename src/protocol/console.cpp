@@ -1,44 +1,307 @@
-// Console channel (first cut): whole-text output to standard output and the
-// monotonic millisecond clock.
-#include <unistd.h>
+// Console channel: the input reader thread with its 512-byte ring, the polls that
+// hand complete lines to the command interpreter, and output with its log copy.
+//
+// Ring layout: every line is stored as one status byte, its text and a NUL. A line
+// holds at most kMaxLineChars characters, so the longest line with its two extra
+// bytes fills the ring exactly and the reader can always finish the line it is
+// storing once the complete lines before it have been taken. The reader waits for
+// room instead of overwriting; a line may wrap around the end of the ring and is
+// still delivered whole. A longer line is stored as a refused line (status byte and
+// NUL only) and reported, so that it is never run, whole or in pieces.
+#include <sys/stat.h>
 
-#include <cerrno>
-#include <chrono>
+#include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "protocol/protocol.h"
+#include "search/search.h"
 
 namespace {
-const auto processStart = std::chrono::steady_clock::now();
+
+FILE* logFile = nullptr;
+
+constexpr int kRingSize = 512;
+constexpr char kLineKept = 'K';
+constexpr char kLineRefused = 'R';
+static_assert(kMaxLineChars + 2 == kRingSize, "the longest line must fit the ring");
+
+struct InputChannel {
+    std::mutex lock;
+    std::condition_variable room;  // signalled whenever a line has been taken
+    char ring[kRingSize];
+    int writePos = 0;
+    int readPos = 0;
+    int used = 0;  // bytes stored and not yet taken
+    // The line the reader is storing: its status byte's index, length, state.
+    bool inLine = false;
+    int lineStart = 0;
+    int lineLength = 0;
+    bool lineTooLong = false;
+    bool pendingCR = false;  // a CR that is dropped if a line feed follows
+    std::atomic<int> linesWaiting{0};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> readerEnded{false};
+    bool readerStarted = false;
+};
+
+// Created at the first poll and never destroyed: a reader that is abandoned at exit
+// may still touch it.
+InputChannel* channel = nullptr;
+int searchPollCounter = 0;
+bool logAtLineStart = true;
+
+InputChannel& theChannel() {
+    if (!channel) channel = new InputChannel;
+    return *channel;
 }
 
-void output(const char* text) {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t n = ::write(1, text, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::perror("output()");
-            std::exit(1);
+// ---- Storing (reader side; the lock is held) ----------------------------------------
+
+void storeRaw(InputChannel& ch, char c) {
+    ch.ring[ch.writePos] = c;
+    ch.writePos = (ch.writePos + 1) % kRingSize;
+    ++ch.used;
+}
+
+bool beginLine(InputChannel& ch) {
+    if (ch.inLine) return true;
+    if (ch.used == kRingSize) return false;
+    ch.lineStart = ch.writePos;
+    storeRaw(ch, kLineKept);
+    ch.inLine = true;
+    ch.lineLength = 0;
+    ch.lineTooLong = false;
+    return true;
+}
+
+bool storeText(InputChannel& ch, char c) {
+    if (!beginLine(ch)) return false;
+    if (ch.lineTooLong) return true;  // the rest of a refused line is dropped
+    if (ch.lineLength == kMaxLineChars) {
+        ch.lineTooLong = true;
+        ch.ring[ch.lineStart] = kLineRefused;
+        ch.writePos = (ch.lineStart + 1) % kRingSize;
+        ch.used -= ch.lineLength;
+        ch.lineLength = 0;
+        return true;
+    }
+    if (ch.used == kRingSize) return false;
+    storeRaw(ch, c);
+    ++ch.lineLength;
+    return true;
+}
+
+bool storeLineEnd(InputChannel& ch) {
+    if (!beginLine(ch)) return false;
+    if (ch.used == kRingSize) return false;
+    storeRaw(ch, 0);
+    ch.inLine = false;
+    ch.linesWaiting.fetch_add(1);
+    return true;
+}
+
+// 1 when the byte has been dealt with, 0 when the ring has no room for it yet.
+bool acceptByte(InputChannel& ch, char c) {
+    if (c == 0) return true;  // a NUL cannot be part of a text line
+    if (ch.pendingCR) {
+        if (c == '\n') {
+            ch.pendingCR = false;
+            return storeLineEnd(ch);
         }
-        text += n;
-        left -= std::size_t(n);
+        if (!storeText(ch, '\r')) return false;
+        ch.pendingCR = false;
+    }
+    if (c == '\r') {
+        ch.pendingCR = true;
+        return true;
+    }
+    if (c == '\n') return storeLineEnd(ch);
+    return storeText(ch, c);
+}
+
+void inputReader() {
+    InputChannel& ch = *channel;
+    char chunk[256];
+    while (!ch.stopRequested.load()) {
+        long n = readInputChunk(chunk, sizeof chunk, 50);
+        if (n < 0) continue;
+        if (n == 0) {  // end of input never ends the engine
+            sleepMs(50);
+            continue;
+        }
+        int done = 0;
+        while (done < n && !ch.stopRequested.load()) {
+            done += inputAcceptBytes(chunk + done, int(n) - done);
+            if (done < n) {
+                std::unique_lock<std::mutex> hold(ch.lock);
+                if (ch.used == kRingSize) ch.room.wait_for(hold, std::chrono::milliseconds(50));
+            }
+        }
+    }
+    ch.readerEnded.store(true);
+}
+
+void startReaderIfNeeded() {
+    InputChannel& ch = theChannel();
+    if (ch.readerStarted) return;
+    ch.readerStarted = true;
+    if (int err = startDetachedThread(inputReader)) {
+        // Without its reader the engine could only wait for ever.
+        std::fprintf(stderr, "Cannot start the input reader: %s\n", std::strerror(err));
+        std::exit(1);
     }
 }
 
+void reportRefusedLine() {
+    outputf(
+        "Error (line too long): input lines hold at most %d characters; the line was "
+        "ignored\n",
+        kMaxLineChars);
+}
+
+// Steps 1 to 4 of the poll; true when a line was run.
+bool pollSteps() {
+    if (timeUp(gameBoard)) requestStop();
+    if (analyzeMode && gameActive) postStatus();
+    startReaderIfNeeded();
+    bool ran = false;
+    char line[kRingSize];
+    while (channel->linesWaiting.load() > 0) {
+        ran = true;
+        if (inputTakeLine(line) == 2) {
+            reportRefusedLine();
+            continue;
+        }
+        if (logFile) {
+            std::fprintf(logFile, "< %s\n", line);
+            std::fflush(logFile);
+        }
+        handleCommand(line);
+    }
+    return ran;
+}
+
+}  // namespace
+
+// ---- The ring as the tests see it ----------------------------------------------------
+
+int inputAcceptBytes(const char* bytes, int count) {
+    InputChannel& ch = theChannel();
+    std::lock_guard<std::mutex> hold(ch.lock);
+    int i = 0;
+    while (i < count && acceptByte(ch, bytes[i])) ++i;
+    return i;
+}
+
+int inputTakeLine(char* line) {
+    InputChannel& ch = theChannel();
+    if (ch.linesWaiting.load() <= 0) return 0;
+    int kind;
+    {
+        std::lock_guard<std::mutex> hold(ch.lock);
+        kind = ch.ring[ch.readPos] == kLineRefused ? 2 : 1;
+        int pos = (ch.readPos + 1) % kRingSize;
+        int n = 0;
+        while (ch.ring[pos] != 0) {
+            line[n++] = ch.ring[pos];
+            pos = (pos + 1) % kRingSize;
+        }
+        line[n] = 0;
+        ch.readPos = (pos + 1) % kRingSize;
+        ch.used -= n + 2;
+        if (ch.used == 0) ch.readPos = ch.writePos = 0;
+        ch.linesWaiting.fetch_sub(1);
+    }
+    ch.room.notify_one();
+    return kind;
+}
+
+int inputLinesWaiting() { return theChannel().linesWaiting.load(); }
+
+void inputResetForTests() {
+    InputChannel& ch = theChannel();
+    std::lock_guard<std::mutex> hold(ch.lock);
+    ch.writePos = ch.readPos = ch.used = 0;
+    ch.inLine = ch.lineTooLong = ch.pendingCR = false;
+    ch.linesWaiting.store(0);
+    ch.readerStarted = true;  // the tests feed the ring themselves
+    searchPollCounter = 0;
+}
+
+// ---- Polls -----------------------------------------------------------------------------
+
+bool pollInput() { return pollSteps(); }
+
+void waitForInput() {
+    while (!pollSteps()) {
+    }
+}
+
+void searchPollInput() {
+    if (searchPollCounter++ <= 20000) return;
+    insideSearchPoll = 1;
+    pollSteps();
+    insideSearchPoll = 0;
+    searchPollCounter = 0;
+}
+
+void stopInputReader() {
+    if (!channel || !channel->readerStarted) return;
+    channel->stopRequested.store(true);
+    channel->room.notify_all();
+    // The reader wakes from its read at least every 50 ms; give up after a second.
+    for (int waited = 0; waited < 1000 && !channel->readerEnded.load(); waited += 5) sleepMs(5);
+}
+
+void exitEngine(int status) {
+    stopInputReader();
+    if (logFile) std::fflush(logFile);
+    std::exit(status);
+}
+
+// ---- Output ----------------------------------------------------------------------------
+
+int openLogFile(const char* name) {
+    if (logFile) std::fclose(logFile);
+    logFile = std::fopen(name, "w");
+    logAtLineStart = true;
+    return logFile ? 0 : -1;
+}
+
+bool isLogFile(std::FILE* file) {
+    struct stat a, b;
+    return logFile && fstat(fileno(file), &a) == 0 && fstat(fileno(logFile), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void closeLogFile() {
+    if (logFile) std::fclose(logFile);
+    logFile = nullptr;
+    logAtLineStart = true;
+}
+
+void output(const char* text) {
+    if (int err = writeWhole(1, text, std::strlen(text))) {
+        std::fprintf(stderr, "output(): %s\n", std::strerror(err));
+        std::exit(1);
+    }
+    if (!logFile) return;
+    std::fputs(logAtLineStart ? "> " : "", logFile);
+    std::fputs(text, logFile);
+    logAtLineStart = std::strchr(text, '\n') != nullptr;
+    std::fflush(logFile);
+}
+
 void outputf(const char* format, ...) {
-    char text[4096];
+    char text[4096];  // every formatted reply is far shorter; a longer one is cut
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     output(text);
-}
-
-std::int32_t nowMs() {
-    auto elapsed = std::chrono::steady_clock::now() - processStart;
-    return std::int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }

@@ -2,8 +2,12 @@
 #include <cstring>
 
 #include "harness/harness.h"
+#include "protocol/protocol.h"
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "perft") == 0) return runPerftMode(argc, argv);
-    return 0;
+    // The "test" and "speedtest" modes of the harness slot in here.
+    startUp();
+    runCommandLine(argc, argv);
+    mainLoop();
 }

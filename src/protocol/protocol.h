@@ -4,11 +4,16 @@
 // the engine parameters and the server, partner and setting commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "position/board.h"
 
 constexpr const char* kVersionLabel = "5k.q.HollowMR.Brisk83";
+constexpr const char* kWebPage = "https://marrowick.example.org/";
+// The longest command line, from standard input, a settings file or the command line.
+constexpr int kMaxLineChars = 510;
 
 // ---- Engine parameters (the personality) ------------------------------------------
 extern std::int32_t pieceValue[7];
@@ -29,6 +34,26 @@ std::int32_t nowMs();
 bool pollInput();       // runs every complete waiting line; true when one ran
 void waitForInput();    // polls without pause until a line has run
 void searchPollInput(); // the search's hook: polls on every 20,002nd call
+extern std::int32_t insideSearchPoll;  // set while the search's hook runs commands
+int openLogFile(const char* name);     // 0, or -1 when it cannot be created
+void closeLogFile();
+bool isLogFile(std::FILE* file);  // the same file as the open log
+void stopInputReader();  // waits at most a second for the reader thread to end
+[[noreturn]] void exitEngine(int status);
+// The input ring as the tests drive it (the reader thread uses the first two).
+int inputAcceptBytes(const char* bytes, int count);  // bytes taken; fewer when it is full
+int inputTakeLine(char* line);  // 0 none waiting, 1 a line, 2 a refused over-long line
+int inputLinesWaiting();
+void inputResetForTests();  // empties the ring; the polls then start no reader thread
+
+// ---- Platform layer (POSIX) ------------------------------------------------------------
+void ignoreConsoleSignals();  // SIGINT, and SIGPIPE so that a lost reader fails a write
+void sleepMs(int ms);
+int writeWhole(int fd, const char* text, std::size_t size);  // 0, or the write's errno
+// What standard input holds, waiting at most timeoutMs: the byte count, 0 at the end of
+// the input, -1 when nothing arrived in time.
+long readInputChunk(char* buffer, std::size_t size, int timeoutMs);
+int startDetachedThread(void (*body)());  // 0, or the error code
 
 // ---- Command interpreter -----------------------------------------------------------
 void handleCommand(const char* line);
@@ -36,6 +61,70 @@ void requestStop();       // stops a search unless the engine sits in its own mo
 void restartSearch();     // stop, search again, clear the transposition table
 void resetSearchFlags();  // stop sitting, stop and move now
 void stopSitting();
+// Numbers in arguments: decimal, optional sign, trailing characters ignored, 0 without
+// digits; values beyond the type's range saturate.
+std::int64_t readWideNumber(const char* text);
+std::int32_t readNumber(const char* text);
+std::int32_t clampToInt32(std::int64_t value);
+// Counts the commands that changed the game board (new games, moves, take-backs,
+// colours), so that the main loop can tell whether a search result still applies.
+extern std::int32_t gameBoardVersion;
+void beginGame(bool bughouse);  // the new-game steps after the hello line
+
+// A split command line and the handlers of the dispatch table (commands*.cpp).
+struct CommandLine {
+    const char* line;                 // the whole line as received
+    const char* rest;                 // the text after the command word
+    char word[3][kMaxLineChars + 2];  // command, first and second argument, "" if missing
+    std::int32_t* parameter;          // the value a parameter command sets
+};
+void commandIgnore(const CommandLine& c);
+void commandProtover(const CommandLine& c);
+void commandXboard(const CommandLine& c);
+void commandLearn(const CommandLine& c);
+void commandAnalyze(const CommandLine& c);
+void commandHard(const CommandLine& c);
+void commandEasy(const CommandLine& c);
+void commandResult(const CommandLine& c);
+void commandNewGame(const CommandLine& c);
+void commandPartner(const CommandLine& c);
+void commandMoveNow(const CommandLine& c);
+void commandResign(const CommandLine& c);
+void commandPersonality(const CommandLine& c);
+void commandHash(const CommandLine& c);
+void commandTellics(const CommandLine& c);
+void commandRating(const CommandLine& c);
+void commandParameter(const CommandLine& c);
+void commandTime(const CommandLine& c);
+void commandOtim(const CommandLine& c);
+void commandWhite(const CommandLine& c);
+void commandBlack(const CommandLine& c);
+void commandGo(const CommandLine& c);
+void commandQuit(const CommandLine& c);
+void commandExit(const CommandLine& c);
+void commandUndo(const CommandLine& c);
+void commandRemove(const CommandLine& c);
+void commandForce(const CommandLine& c);
+void commandHolding(const CommandLine& c);
+void commandPtell(const CommandLine& c);
+void commandPing(const CommandLine& c);
+void commandSetboard(const CommandLine& c);
+void commandPerft(const CommandLine& c);
+void commandMove(const CommandLine& c);
+
+// ---- Server, partner and setting commands ---------------------------------------------
+constexpr int kMaxPersonalityFiles = 10;
+extern char partnerName[kMaxLineChars + 2];
+extern char personalityFiles[kMaxPersonalityFiles][kMaxLineChars + 2];
+extern int personalityCount;
+void parseHolding(const char* text);  // sets the game board's hands from "[..][..]"
+void runPendingHash();                // a "hash" that arrived inside a search
+
+// ---- Start-up, main loop and settings files -------------------------------------------
+void startUp();
+void runCommandLine(int argc, char** argv);
+[[noreturn]] void mainLoop();
+void runSettingsFile(const char* name);
 
 // ---- Move notation --------------------------------------------------------------------
 void moveToText(Move m, char* text);  // at least 6 bytes

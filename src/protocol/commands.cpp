@@ -1,0 +1,203 @@
+// The command interpreter's core: splitting a line into words, reading numbers, the
+// dispatch table, and the four small operations through which commands steer a
+// running search.
+#include <cctype>
+#include <cstring>
+
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+std::int32_t insideSearchPoll = 0;
+
+namespace {
+
+struct CommandRow {
+    const char* name;
+    void (*handler)(const CommandLine&);
+    std::int32_t* parameter;  // the value a parameter command sets
+    bool prefix = false;      // the word only has to begin with the name
+};
+
+// Every command may arrive while a search runs: the search's input hook runs the
+// interpreter at its nodes (and the sitting and pondering waits poll as well). The
+// search only learns of a command through the flags it changes. Those that steer the
+// running search:
+//   stop it at once (requestStop): "variant", "reset", "setboard", "undo", "remove",
+//     "force" in analysis, "exit" in analysis, a typed move, a partner's "go";
+//   stop it and search again with fresh tables (restartSearch): "go", "force";
+//   stop it, stop sitting and move now: "?", "result", a partner's move tell;
+//   stop sitting only: a partner's "sitting", "frozen", "cancel";
+//   give the running search more material: "holding" (bughouse);
+//   change its weights from the next node on: the parameter commands and "sd".
+// "hash" is the one command that must not act inside a search (the search holds
+// pointers into the tables): there it is kept and carried out between moves.
+// Everything else only changes state that the main loop reads after the search.
+const CommandRow commandTable[] = {
+    // The engine's original command set, in its order.
+    {"", commandIgnore, nullptr},
+    {"beep", commandIgnore, nullptr},
+    {"random", commandIgnore, nullptr},
+    {"bogus", commandIgnore, nullptr},
+    {"draw", commandIgnore, nullptr},
+    {"level", commandIgnore, nullptr},
+    {"zchall", commandIgnore, nullptr},
+    {"name", commandIgnore, nullptr},
+    {"set", commandIgnore, nullptr},
+    {"iset", commandIgnore, nullptr},
+    {"post", commandIgnore, nullptr},
+    {"computer", commandIgnore, nullptr},
+    {"protover", commandProtover, nullptr},
+    {"xboard", commandXboard, nullptr},
+    {"learn", commandLearn, nullptr},
+    {"analyze", commandAnalyze, nullptr},
+    {"hard", commandHard, nullptr},
+    {"easy", commandEasy, nullptr},
+    {"result", commandResult, nullptr, true},
+    {"new", commandIgnore, nullptr},
+    {"accept", commandIgnore, nullptr},
+    {"variant", commandNewGame, nullptr},
+    {"reset", commandNewGame, nullptr},
+    {"partner", commandPartner, nullptr},
+    {"?", commandMoveNow, nullptr},
+    {"resign", commandResign, nullptr},
+    {"personality", commandPersonality, nullptr},
+    {"hash", commandHash, nullptr},
+    {"tellics", commandTellics, nullptr},
+    {"rating", commandRating, nullptr},
+    {"sd", commandParameter, &sd},
+    {"nullreduct", commandParameter, &nullreduct},
+    {"capext", commandParameter, &capext},
+    {"checkext", commandParameter, &checkext},
+    {"forceext", commandParameter, &forceext},
+    {"qvalue", commandParameter, &pieceValue[kQueen]},
+    {"rvalue", commandParameter, &pieceValue[kRook]},
+    {"bvalue", commandParameter, &pieceValue[kBishop]},
+    {"nvalue", commandParameter, &pieceValue[kKnight]},
+    {"bcfactor", commandParameter, &bcfactor},
+    {"nkfactor", commandParameter, &nkfactor},
+    {"defactor", commandParameter, &defactor},
+    {"time", commandTime, nullptr},
+    {"otim", commandOtim, nullptr},
+    {"white", commandWhite, nullptr},
+    {"black", commandBlack, nullptr},
+    {"go", commandGo, nullptr},
+    {"quit", commandQuit, nullptr},
+    {"exit", commandExit, nullptr},
+    {"undo", commandUndo, nullptr},
+    {"remove", commandRemove, nullptr},
+    {"force", commandForce, nullptr},
+    {"holding", commandHolding, nullptr},
+    {"ptell", commandPtell, nullptr},
+    // What today's interfaces expect besides.
+    {"ping", commandPing, nullptr},
+    {"setboard", commandSetboard, nullptr},
+    {"perft", commandPerft, nullptr},
+    // Protocol-2 words the engine has no use for: accepted, never taken as moves.
+    {"accepted", commandIgnore, nullptr},
+    {"rejected", commandIgnore, nullptr},
+    {"nopost", commandIgnore, nullptr},
+    {"ics", commandIgnore, nullptr},
+    {"hint", commandIgnore, nullptr},
+    {"bk", commandIgnore, nullptr},
+    {"pause", commandIgnore, nullptr},
+    {"resume", commandIgnore, nullptr},
+    {"memory", commandIgnore, nullptr},
+    {"cores", commandIgnore, nullptr},
+    {"egtpath", commandIgnore, nullptr},
+    {"option", commandIgnore, nullptr},
+    {"st", commandIgnore, nullptr},
+    {"nps", commandIgnore, nullptr},
+    // Anything else is a move: commandMove.
+};
+
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Copies the next word (at most kMaxLineChars characters, the longest a line holds)
+// and returns the text after it.
+const char* nextWord(const char* p, char* word) {
+    while (isBlank(*p)) ++p;
+    int n = 0;
+    while (*p && !isBlank(*p)) {
+        if (n < kMaxLineChars) word[n++] = *p;
+        ++p;
+    }
+    word[n] = 0;
+    return p;
+}
+
+bool matches(const CommandRow& row, const char* word) {
+    if (row.prefix) return std::strncmp(word, row.name, std::strlen(row.name)) == 0;
+    return std::strcmp(word, row.name) == 0;
+}
+
+}  // namespace
+
+std::int64_t readWideNumber(const char* text) {
+    constexpr std::int64_t kLimit = std::int64_t(1) << 62;
+    const char* p = text;
+    while (isBlank(*p)) ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    std::int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)  // saturates instead of overflowing
+        value = value < kLimit / 10 ? value * 10 + (*p - '0') : kLimit;
+    return negative ? -value : value;
+}
+
+std::int32_t clampToInt32(std::int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return std::int32_t(value);
+}
+
+std::int32_t readNumber(const char* text) { return clampToInt32(readWideNumber(text)); }
+
+void handleCommand(const char* line) {
+    if (std::strlen(line) > std::size_t(kMaxLineChars)) {
+        outputf("Error (line too long): a command line holds at most %d characters\n",
+                kMaxLineChars);
+        return;
+    }
+    CommandLine c;
+    c.line = line;
+    const char* p = nextWord(line, c.word[0]);
+    c.rest = p;
+    while (isBlank(*c.rest)) ++c.rest;
+    p = nextWord(p, c.word[1]);
+    nextWord(p, c.word[2]);
+    for (const CommandRow& row : commandTable) {
+        if (!matches(row, c.word[0])) continue;
+        c.parameter = row.parameter;
+        row.handler(c);
+        return;
+    }
+    c.parameter = nullptr;
+    commandMove(c);
+}
+
+void commandIgnore(const CommandLine&) {}
+
+void requestStop() {
+    if (engineSitting && !pondering) return;
+    stopSearch = 1;
+}
+
+void restartSearch() {
+    stopSearch = 1;
+    searchAgain = 1;
+    ttClear();
+}
+
+void resetSearchFlags() {
+    engineSitting = 0;
+    sitAnnounced = 0;
+    stopSearch = 1;
+    moveNow = 1;
+    searchAgain = 0;
+}
+
+void stopSitting() {
+    engineSitting = 0;
+    sitAnnounced = 0;
+}

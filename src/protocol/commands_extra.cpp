@@ -1,0 +1,68 @@
+// What today's interfaces expect of an engine beyond its original command set: the
+// feature line, ping, setting up a position from a FEN, and perft on the game board.
+#include "harness/harness.h"
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+
+namespace {
+
+constexpr int kMaxPerftDepth = 30;  // as the command-line perft mode
+
+// The FEN is checked here first, so that a bad one changes nothing at all.
+Board fenCheck;
+
+}  // namespace
+
+void commandProtover(const CommandLine&) {
+    output(
+        "feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 "
+        "reuse=1 analyze=1 colors=0 variants=\"crazyhouse,bughouse\" myname=\"Marrowick ");
+    output(kVersionLabel);
+    output("\" done=1\n");
+}
+
+// Commands are run in order on the main thread, so the answer comes after every
+// command sent before it has been handled.
+void commandPing(const CommandLine& c) { outputf("pong %d\n", readNumber(c.word[1])); }
+
+void commandSetboard(const CommandLine& c) {
+    char error[256];
+    if (crazyhouseMode)
+        selectCrazyhouse(fenCheck);
+    else
+        selectBughouse(fenCheck);
+    if (setupFen(fenCheck, c.rest, error, sizeof error) != 0) {
+        outputf("%s\n", error);
+        return;
+    }
+    const std::int32_t keepForce = forceMode, keepAnalyze = analyzeMode;
+    beginGame(!crazyhouseMode);
+    setupFen(gameBoard, c.rest, error, sizeof error);  // the same text under the same rules
+    forceMode = keepForce;
+    analyzeMode = keepAnalyze;
+    if (analyzeMode) setEngineColour(gameBoard, sideToMove(gameBoard));
+}
+
+void commandPerft(const CommandLine& c) {
+    const std::int32_t depth = readNumber(c.word[1]);
+    if (depth < 1 || depth > kMaxPerftDepth) {
+        outputf("Usage: perft DEPTH (DEPTH 1 to %d)\n", kMaxPerftDepth);
+        return;
+    }
+    const std::int32_t start = nowMs();
+    Board& b = gameBoard;
+    Move list[kMaxMoves];
+    const int n = legalMoves(b, list);
+    std::uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        makeMove(b, list[i]);
+        const std::uint64_t leaves = perft(b, depth - 1);
+        unmakeMove(b);
+        total += leaves;
+        char move[8];
+        moveToText(list[i], move);
+        outputf("%s: %llu\n", move, static_cast<unsigned long long>(leaves));
+    }
+    outputf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+    outputf("Time: %d ms\n", nowMs() - start);
+}

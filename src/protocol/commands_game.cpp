@@ -1,0 +1,204 @@
+// Game control: new games, results and resignations, clocks and colours, go, force
+// and analysis, undo and remove, the moves the interface types, quit and exit.
+#include <cstring>
+#include <ctime>
+
+#include "movegen/movegen.h"
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+namespace {
+
+// Set while a personality file chosen for a new game runs: a new game started from
+// inside that file does not choose again (which would never end).
+bool choosingPersonality = false;
+
+void followSideToMoveInAnalysis() {
+    if (analyzeMode) setEngineColour(gameBoard, sideToMove(gameBoard));
+}
+
+void choosePersonality() {
+    seedRandom(std::uint32_t(std::time(nullptr)));
+    const int r = randomDraw();
+    defaultPersonality();
+    const char* name = personalityFiles[r % personalityCount];
+    choosingPersonality = true;
+    runSettingsFile(name);
+    choosingPersonality = false;
+    output(" Personality: ");
+    output(name);
+}
+
+void learnFromTheResult(const char* word) {
+    if (ratingDifference > 500) ratingDifference = 500;
+    if (ratingDifference < -500) ratingDifference = -500;
+    const Colour engine = engineColour(gameBoard);
+    Colour winner;
+    if (std::strcmp(word, "1-0") == 0)
+        winner = kWhite;
+    else if (std::strcmp(word, "0-1") == 0)
+        winner = kBlack;
+    else
+        return;  // draws and unfinished games teach nothing
+    const int amount = (engine == winner ? 120 : -120) - ratingDifference / 5;
+    learnFromResult(gameBoard, amount);
+}
+
+}  // namespace
+
+void beginGame(bool bughouse) {
+    ++gameBoardVersion;
+    requestStop();
+    newGame(gameBoard);
+    ttClear();
+    resetSearchFlags();
+    gameActive = 1;
+    gameEndSent = 0;
+    if (bughouse) {
+        crazyhouseMode = 0;
+        selectBughouse(gameBoard);
+    } else {
+        crazyhouseMode = 1;
+        selectCrazyhouse(gameBoard);
+    }
+    followSideToMoveInAnalysis();
+}
+
+void commandNewGame(const CommandLine& c) {
+    if (xboardMode && !analyzeMode) {
+        output("tellics kibitz Hello from Marrowick ");
+        output(kVersionLabel);
+    }
+    if (personalityCount > 0 && !choosingPersonality) choosePersonality();
+    output(" \n");
+    beginGame(std::strcmp(c.word[1], "bughouse") == 0);
+}
+
+void commandXboard(const CommandLine&) { xboardMode = 1; }
+
+void commandAnalyze(const CommandLine&) {
+    forceMode = 0;
+    analyzeMode = 1;
+    // Analysis is of the side to move, from the first position on.
+    followSideToMoveInAnalysis();
+}
+
+void commandHard(const CommandLine&) { ponderOn = 1; }
+void commandEasy(const CommandLine&) { ponderOn = 0; }
+
+void commandResult(const CommandLine& c) {
+    if (crazyhouseMode == 1 && learnOn) learnFromTheResult(c.word[1]);
+    resetSearchFlags();
+    gameActive = 0;
+}
+
+void commandMoveNow(const CommandLine&) {
+    stopSitting();
+    requestStop();
+    moveNow = 1;
+}
+
+void commandResign(const CommandLine&) {
+    if (engineColour(gameBoard) == kWhite)
+        output("1-0 {Black Resigns}\n");
+    else
+        output("0-1 {White Resigns}\n");
+    gameActive = 0;
+}
+
+// Centiseconds from the interface; the product is kept within 32 bits.
+void commandTime(const CommandLine& c) {
+    setClock(gameBoard, engineColour(gameBoard), clampToInt32(readWideNumber(c.word[1]) * 10));
+}
+
+void commandOtim(const CommandLine& c) {
+    setClock(gameBoard, opposite(engineColour(gameBoard)),
+             clampToInt32(readWideNumber(c.word[1]) * 10));
+}
+
+void commandWhite(const CommandLine&) {
+    ++gameBoardVersion;
+    setSideToMove(gameBoard, kWhite);
+    setEngineColour(gameBoard, kBlack);
+}
+
+void commandBlack(const CommandLine&) {
+    ++gameBoardVersion;
+    setSideToMove(gameBoard, kBlack);
+    setEngineColour(gameBoard, kWhite);
+}
+
+void commandGo(const CommandLine&) {
+    if (!gameActive) return;
+    forceMode = 0;
+    analyzeMode = 0;
+    setEngineColour(gameBoard, sideToMove(gameBoard));
+    gameBoard.timeStamp = nowMs();
+    restartSearch();
+}
+
+void commandQuit(const CommandLine&) {
+    if (learnOn) saveLearnFile();
+    exitEngine(0);
+}
+
+// In the protocol the interfaces speak today, "exit" leaves analysis.
+void commandExit(const CommandLine& c) {
+    if (analyzeMode)
+        commandForce(c);
+    else
+        commandQuit(c);
+}
+
+void commandUndo(const CommandLine&) {
+    if (takeBack(gameBoard) != 0)
+        output("Cannot undo move\n");
+    else
+        ++gameBoardVersion;
+    requestStop();
+    followSideToMoveInAnalysis();
+}
+
+void commandRemove(const CommandLine&) {
+    if (historyIndex(gameBoard) < 3) {
+        output("Cannot remove last move\n");
+        return;
+    }
+    takeBack(gameBoard);
+    takeBack(gameBoard);
+    ++gameBoardVersion;
+    requestStop();
+}
+
+void commandForce(const CommandLine&) {
+    forceMode = 1;
+    if (gameActive) {
+        if (analyzeMode)
+            requestStop();
+        else
+            restartSearch();
+    }
+    analyzeMode = 0;
+}
+
+void commandMove(const CommandLine& c) {
+    if (!gameActive) {
+        outputf("Illegal move: %s\n", c.line);
+        return;
+    }
+    const Move m = textToMove(gameBoard, c.word[0]);
+    if (!isMove(m) || !isLegalMove(gameBoard, m)) {
+        outputf("Illegal move: %s\n", c.line);
+        return;
+    }
+    if (sideToMove(gameBoard) == engineColour(gameBoard) && !forceMode && !analyzeMode)
+        output("It is not your move");
+    if (playMove(gameBoard, m, 0) != 0) {
+        outputf("Tried to play illegal move: %s\n", c.line);
+        return;
+    }
+    ++gameBoardVersion;
+    requestStop();
+    followSideToMoveInAnalysis();
+}

@@ -1,0 +1,167 @@
+// Server, partner and setting commands: learning, the partner's handle and tells,
+// personality files, hash size, one-word server commands, ratings, the engine
+// parameters and the bughouse holdings.
+#include <cstdio>
+#include <cstring>
+
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+char partnerName[kMaxLineChars + 2] = "";
+char personalityFiles[kMaxPersonalityFiles][kMaxLineChars + 2];
+int personalityCount = 0;
+
+namespace {
+
+constexpr std::int64_t kMaxHashMiB = 4095;  // the byte count must fit 32 bits
+constexpr int kMaxHoldingPerType = 32;
+
+std::int64_t pendingHashMiB = -1;  // a "hash" that arrived inside a search
+
+void resizeHash(std::int64_t mib) {
+    if (mib > kMaxHashMiB) {
+        outputf("Error (hash too large): the tables take at most %d MiB; they are unchanged\n",
+                int(kMaxHashMiB));
+        return;
+    }
+    const std::uint32_t bytes = mib > 0 ? std::uint32_t(mib * 1048576) : 0;
+    if (ttAllocate(bytes) != 0 && ttAllocate(kDefaultHashBytes) != 0) {
+        // The search cannot run without tables.
+        std::fputs("Not enough memory!\n", stderr);
+        exitEngine(1);
+    }
+}
+
+PieceType holdingPiece(char c) {
+    switch (c) {
+        case 'P':
+        case 'p':
+            return kPawn;
+        case 'N':
+        case 'n':
+            return kKnight;
+        case 'B':
+        case 'b':
+            return kBishop;
+        case 'R':
+        case 'r':
+            return kRook;
+        case 'Q':
+        case 'q':
+            return kQueen;
+        default:
+            return kNone;
+    }
+}
+
+}  // namespace
+
+void runPendingHash() {
+    if (pendingHashMiB < 0) return;
+    const std::int64_t mib = pendingHashMiB;
+    pendingHashMiB = -1;
+    resizeHash(mib);
+}
+
+void commandLearn(const CommandLine&) {
+    learnOn = 1;
+    loadLearnFile();
+    output("Learning is on.\n");
+}
+
+void commandPartner(const CommandLine& c) {
+    if (!c.word[1][0]) {
+        partnerName[0] = 0;
+        partnerSet = 0;
+        output("tellics set formula f4 && f2\n");
+        return;
+    }
+    // Handles are compared as stored, so that a BEL-marked handle named again is
+    // still the same partner.
+    const char* name = c.word[1][0] == '\a' ? c.word[1] + 1 : c.word[1];
+    if (std::strcmp(name, partnerName) == 0) return;
+    std::snprintf(partnerName, sizeof partnerName, "%s", name);
+    partnerSet = 1;
+    partnerHelp("intro");
+    output("tellics set formula f4 && f1 \n");
+    output("tellics unseek\n");
+}
+
+void commandPersonality(const CommandLine& c) {
+    const char* name = c.word[1];
+    if (!name[0]) {
+        output("Error (personality): the command needs a file name\n");
+        return;
+    }
+    if (personalityCount == kMaxPersonalityFiles) {
+        outputf("Error (too many personality files): at most %d are kept; %s is not added\n",
+                kMaxPersonalityFiles, name);
+        return;
+    }
+    output("found personality\n");
+    std::snprintf(personalityFiles[personalityCount++], sizeof personalityFiles[0], "%s", name);
+}
+
+void commandHash(const CommandLine& c) {
+    const std::int64_t mib = readWideNumber(c.word[1]);
+    if (insideSearchPoll) {
+        pendingHashMiB = mib < 0 ? 0 : mib;  // carried out by the main loop after the search
+        return;
+    }
+    resizeHash(mib);
+}
+
+void commandTellics(const CommandLine& c) { outputf("\ntellics %s\n", c.word[1]); }
+
+void commandRating(const CommandLine& c) {
+    ratingDifference = clampToInt32(readWideNumber(c.word[1]) - readWideNumber(c.word[2]));
+}
+
+void commandParameter(const CommandLine& c) { *c.parameter = readNumber(c.word[1]); }
+
+void parseHolding(const char* text) {
+    int count[2][7] = {};
+    const char* p = text;
+    for (Colour colour = kWhite; colour <= kBlack; ++colour) {
+        p = std::strchr(p, '[');
+        if (!p) return;
+        for (++p; *p != ']'; ++p) {
+            const PieceType t = holdingPiece(*p);
+            if (t == kNone) return;  // a king, a blank or the end of the text
+            ++count[colour][t];
+        }
+        ++p;
+    }
+    for (Colour colour = kWhite; colour <= kBlack; ++colour)
+        for (PieceType t = kPawn; t <= kQueen; ++t)
+            if (count[colour][t] > kMaxHoldingPerType) {
+                outputf(
+                    "Error (bad holding): at most %d pieces of one kind in a hand; the "
+                    "holdings are unchanged\n",
+                    kMaxHoldingPerType);
+                return;
+            }
+    for (Colour colour = kWhite; colour <= kBlack; ++colour)
+        for (PieceType t = kPawn; t <= kQueen; ++t)
+            setHandCount(gameBoard, colour, t, count[colour][t]);
+}
+
+void commandHolding(const CommandLine& c) {
+    if (crazyhouseMode == 1) return;
+    char joined[2 * sizeof c.word[0]];
+    std::snprintf(joined, sizeof joined, "%s%s", c.word[1], c.word[2]);
+    parseHolding(joined);
+    // The running search (if any) expects the opponent to be fed by its partner.
+    const Colour other = opposite(sideToMove(gameBoard));
+    addToHand(searchBoard, other, kPawn, true);
+    addToHand(searchBoard, other, kKnight, true);
+}
+
+void commandPtell(const CommandLine& c) {
+    partnerSet = 1;
+    if (partnerTell(c.word[1], c.word[2]) != -1) return;
+    // Never answer an apology or an acknowledgement with another one.
+    if (std::strstr(c.word[1], "Sorry") || std::strstr(c.word[1], "OK,")) return;
+    outputf("tellics ptell Sorry , I didn't understand %s %s\n", c.word[1], c.word[2]);
+}

@@ -1,0 +1,126 @@
+// Start-up, the banner, the commands given on the command line, and the main loop.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "eval/eval.h"
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+std::int32_t gameBoardVersion = 0;
+
+namespace {
+
+void printBanner() {
+    static const char* const lines[] = {
+        "\n",
+        "\n",
+        "              ^\n",
+        "             ^~^\n",
+        "            ^ @ ^\n",
+        "             ~@~\n",
+        "           @@@@@@@\n",
+        "           @ ~ ~ @\n",
+        "           @ ~ ~ @\n",
+        "        ~~~@@@@@@@~~~\n",
+        "\n",
+        " Marrowick 5k.q.HollowMR.Brisk83 \n",
+        " written by the Marrowick developers\n",
+        nullptr,
+        "\n",
+    };
+    for (const char* line : lines) {
+        if (line) {
+            output(line);
+            continue;
+        }
+        output(" news, games and personalities: ");
+        output(kWebPage);
+        output("\n");
+    }
+}
+
+void sendGameEndTells() {
+    gameEndSent = 1;
+    output("tellics gameend1\n");
+    output("tellics gameend2\n");
+    output("tellics gameend3\n");
+    output("tellics gameend4\n");
+}
+
+// The engine plays the move it found only if the game is still the one it searched:
+// a command run inside the search may have started another game, taken moves back or
+// made a move itself.
+void thinkAndPlay() {
+    const std::int32_t version = gameBoardVersion;
+    Move move = kNoMove;
+    thinkAndMove(move);
+    if (!isMove(move) || !gameActive || forceMode || analyzeMode) return;
+    if (version != gameBoardVersion || sideToMove(gameBoard) != engineColour(gameBoard)) return;
+    playMove(gameBoard, move, 1);
+}
+
+}  // namespace
+
+void startUp() {
+    char name[64];
+    std::snprintf(name, sizeof name, "mw-%s.txt", kVersionLabel);
+    openLogFile(name);
+    // Before the first output: a closed standard output must not kill the engine
+    // silently while it prints its banner.
+    ignoreConsoleSignals();
+    printBanner();
+    seedRandom(std::uint32_t(std::time(nullptr)) + 2);
+    defaultPersonality();
+    buildTables();
+    buildSquareTables();
+    gameActive = 0;
+    partnerSet = 0;
+    ponderOn = 1;
+    newGame(gameBoard);
+    selectCrazyhouse(gameBoard);
+    crazyhouseMode = 1;
+    if (ttAllocate(kDefaultHashBytes) != 0) {
+        std::fputs("Not enough memory!\n", stderr);
+        exitEngine(1);
+    }
+    std::snprintf(name, sizeof name, "mw-%s.ini", kVersionLabel);
+    runSettingsFile(name);
+}
+
+void runCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-') continue;
+        char line[kMaxLineChars + 2];
+        int n = std::snprintf(line, sizeof line, "%s", argv[i] + 1);
+        for (int j = i + 1; j < argc && argv[j][0] != '-' && n < int(sizeof line); ++j)
+            n += std::snprintf(line + n, sizeof line - n, " %s", argv[j]);
+        if (n > kMaxLineChars) {
+            outputf(
+                "Error (line too long): the command -%.20s... on the command line holds more "
+                "than %d characters; it was ignored\n",
+                argv[i] + 1, kMaxLineChars);
+            continue;
+        }
+        handleCommand(line);
+    }
+}
+
+void mainLoop() {
+    for (;;) {
+        runPendingHash();
+        if (xboardMode && !gameActive && !partnerSet && !analyzeMode && !gameEndSent)
+            sendGameEndTells();
+        if (gameActive && !forceMode) {
+            if (sideToMove(gameBoard) == engineColour(gameBoard))
+                thinkAndPlay();
+            else if (!crazyhouseMode)
+                waitingCheck();
+            else if (historyIndex(gameBoard) != 1 && ponderOn && !analyzeMode)
+                ponder();
+        }
+        sleepMs(10);
+        pollInput();
+    }
+}

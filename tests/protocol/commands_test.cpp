@@ -1,0 +1,296 @@
+// The command interpreter in-process, where the state a command changes can be read
+// directly: numbers and their limits, flags, clocks and colours, holdings, setboard,
+// and the hash command inside a search. The replies as an interface sees them are
+// covered by protocol_process_test.cpp.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+#include "support.h"
+
+namespace {
+
+std::string run(const std::string& line) {
+    testing::internal::CaptureStdout();
+    handleCommand(line.c_str());
+    return testing::internal::GetCapturedStdout();
+}
+
+class Commands : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        initEngineForTests();
+        gameActive = forceMode = analyzeMode = xboardMode = learnOn = partnerSet = 0;
+        ponderOn = 1;
+        crazyhouseMode = 1;
+        stopSearch = searchAgain = moveNow = 0;
+        engineSitting = sitAnnounced = 0;
+        ratingDifference = 0;
+        insideSearchPoll = 0;
+        partnerName[0] = 0;
+        personalityCount = 0;
+    }
+};
+
+TEST(Numbers, DecimalWithSignTrailingTextAndSaturation) {
+    struct {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"12", 12},
+        {"-7", -7},
+        {"+5", 5},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"  42", 42},
+        {"4294967296", INT32_MAX},
+        {"-99999999999999999999999", INT32_MIN},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+    };
+    for (auto& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << c.text;
+}
+
+TEST_F(Commands, ParameterCommandsSetTheirParameter) {
+    struct {
+        const char* command;
+        std::int32_t* target;
+    } cases[] = {
+        {"sd", &sd},
+        {"nullreduct", &nullreduct},
+        {"capext", &capext},
+        {"checkext", &checkext},
+        {"forceext", &forceext},
+        {"qvalue", &pieceValue[kQueen]},
+        {"rvalue", &pieceValue[kRook]},
+        {"bvalue", &pieceValue[kBishop]},
+        {"nvalue", &pieceValue[kKnight]},
+        {"bcfactor", &bcfactor},
+        {"nkfactor", &nkfactor},
+        {"defactor", &defactor},
+    };
+    for (auto& c : cases) {
+        const std::int32_t saved = *c.target;
+        EXPECT_EQ(run(std::string(c.command) + " -1234"), "") << c.command;
+        EXPECT_EQ(*c.target, -1234) << c.command;  // stored without a range test
+        run(c.command);
+        EXPECT_EQ(*c.target, 0) << c.command;  // a missing number reads as 0
+        *c.target = saved;
+    }
+}
+
+TEST_F(Commands, ClocksAreCentisecondsKeptWithin32Bits) {
+    run("variant crazyhouse");
+    run("time 6000");
+    run("otim 4500");
+    EXPECT_EQ(clockOf(gameBoard, kBlack), 60000);  // the engine plays black
+    EXPECT_EQ(clockOf(gameBoard, kWhite), 45000);
+    run("time 999999999999");
+    run("otim -999999999999");
+    EXPECT_EQ(clockOf(gameBoard, kBlack), INT32_MAX);
+    EXPECT_EQ(clockOf(gameBoard, kWhite), INT32_MIN);
+}
+
+TEST_F(Commands, RatingDifferenceAndResultClamp) {
+    run("rating 1500 1700");
+    EXPECT_EQ(ratingDifference, -200);
+    run("rating 2000000000 -2000000000");
+    EXPECT_EQ(ratingDifference, INT32_MAX);
+    // Result learning clamps the stored difference (learning on, crazyhouse).
+    ASSERT_EQ(ttAllocate(kDefaultHashBytes) == 0, true);
+    run("variant crazyhouse");
+    learnOn = 1;
+    ratingDifference = 700;
+    EXPECT_EQ(run("result 1-0"), "");
+    EXPECT_EQ(ratingDifference, 500);
+    EXPECT_EQ(gameActive, 0);
+    EXPECT_EQ(moveNow, 1);
+    learnOn = 0;
+}
+
+TEST_F(Commands, ColoursGoAndForce) {
+    run("go");  // no game: nothing
+    EXPECT_EQ(gameActive, 0);
+    EXPECT_EQ(stopSearch, 0);
+    run("variant");
+    EXPECT_EQ(crazyhouseMode, 1);
+    run("black");
+    EXPECT_EQ(sideToMove(gameBoard), kBlack);
+    EXPECT_EQ(engineColour(gameBoard), kWhite);
+    EXPECT_EQ(gameBoard.epSquare, kNoEp);
+    run("white");
+    EXPECT_EQ(sideToMove(gameBoard), kWhite);
+    EXPECT_EQ(engineColour(gameBoard), kBlack);
+    run("force");
+    EXPECT_EQ(forceMode, 1);
+    EXPECT_EQ(searchAgain, 1);  // a running search restarts with the new settings
+    searchAgain = stopSearch = 0;
+    run("go");
+    EXPECT_EQ(forceMode, 0);
+    EXPECT_EQ(engineColour(gameBoard), kWhite);  // the engine takes the side to move
+    EXPECT_EQ(stopSearch, 1);
+    EXPECT_EQ(searchAgain, 1);
+}
+
+TEST_F(Commands, AnalysisFollowsTheSideToMove) {
+    run("variant crazyhouse");
+    run("force");
+    run("e2e4");
+    run("e7e5");
+    run("analyze");
+    EXPECT_EQ(analyzeMode, 1);
+    EXPECT_EQ(forceMode, 0);
+    EXPECT_EQ(engineColour(gameBoard), kWhite);  // from the first position on
+    run("g1f3");
+    EXPECT_EQ(engineColour(gameBoard), kBlack);
+    run("undo");
+    EXPECT_EQ(engineColour(gameBoard), kWhite);
+    // "exit" leaves analysis as "force" does; the engine keeps running.
+    run("exit");
+    EXPECT_EQ(analyzeMode, 0);
+    EXPECT_EQ(forceMode, 1);
+}
+
+TEST_F(Commands, TypedMovesAndTurn) {
+    EXPECT_EQ(run("e2e4"), "Illegal move: e2e4\n");  // no game yet
+    run("variant crazyhouse");
+    EXPECT_EQ(run("e2e5"), "Illegal move: e2e5\n");
+    EXPECT_EQ(run("Nf3"), "");  // algebraic input
+    EXPECT_EQ(historyIndex(gameBoard), 2);
+    // Black is the engine and is to move: the move is played all the same.
+    EXPECT_EQ(run("e7e5"), "It is not your move");
+    EXPECT_EQ(historyIndex(gameBoard), 3);
+    EXPECT_EQ(stopSearch, 1);
+    EXPECT_EQ(run("remove"), "");
+    EXPECT_EQ(historyIndex(gameBoard), 1);
+    EXPECT_EQ(run("undo"), "Cannot undo move\n");
+}
+
+TEST_F(Commands, SetboardStartsFromThePositionOrChangesNothing) {
+    run("variant bughouse");
+    run("force");
+    run("e2e4");
+    const HashKey key = gameBoard.hashKey;
+    const std::int32_t version = gameBoardVersion;
+    EXPECT_EQ(run("setboard 8/8/8/8/8/8/8/8 w - - 0 1"), "Error (bad FEN): white has 0 kings\n");
+    EXPECT_EQ(gameBoard.hashKey, key);
+    EXPECT_EQ(historyIndex(gameBoard), 2);
+    EXPECT_EQ(gameBoardVersion, version);
+
+    EXPECT_EQ(run("setboard r3k2r/8/8/8/8/8/8/R3K2R[QNppp] b KQkq - 0 1"), "");
+    EXPECT_EQ(historyIndex(gameBoard), 1);
+    EXPECT_EQ(forceMode, 1);  // kept from before
+    EXPECT_EQ(crazyhouseMode, 0);
+    EXPECT_FALSE(isCrazyhouseBoard(gameBoard));
+    EXPECT_EQ(handCount(gameBoard, kWhite, kQueen), 1);
+    EXPECT_EQ(handCount(gameBoard, kBlack, kPawn), 3);
+    EXPECT_EQ(sideToMove(gameBoard), kBlack);
+    EXPECT_EQ(boardProblem(gameBoard), "");
+    EXPECT_EQ(gameActive, 1);
+
+    run("analyze");
+    run("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(analyzeMode, 1);
+    EXPECT_EQ(engineColour(gameBoard), kWhite);
+}
+
+TEST_F(Commands, HoldingSetsHandsInBughouseOnly) {
+    run("variant crazyhouse");
+    run("holding [PNB] []");
+    EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 0);
+
+    run("variant bughouse");
+    copyBoard(gameBoard, searchBoard);
+    run("holding [PNB] [q]");
+    EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 1);
+    EXPECT_EQ(handCount(gameBoard, kWhite, kKnight), 1);
+    EXPECT_EQ(handCount(gameBoard, kWhite, kBishop), 1);
+    EXPECT_EQ(handCount(gameBoard, kBlack, kQueen), 1);
+    EXPECT_EQ(boardProblem(gameBoard), "");
+    // The side not to move on the game board gets a pawn and a knight on the search board.
+    EXPECT_EQ(handCount(searchBoard, kBlack, kPawn), 1);
+    EXPECT_EQ(handCount(searchBoard, kBlack, kKnight), 1);
+    EXPECT_EQ(handCount(searchBoard, kWhite, kPawn), 0);
+
+    const HashKey key = gameBoard.hashKey;
+    struct {
+        std::string text;
+        bool reported;  // too many of one kind; a text that does not parse is silent
+    } bad[] = {
+        {"[PK] []", false},
+        {"[P", false},
+        {"PP", false},
+        {"[" + std::string(33, 'P') + "] []", true},
+        {"[" + std::string(400, 'q') + "] [p]", true},
+    };
+    for (auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        const std::string out = run("holding " + c.text);
+        if (c.reported)
+            EXPECT_EQ(out.rfind("Error (bad holding): ", 0), 0u);
+        else
+            EXPECT_EQ(out, "");
+        EXPECT_EQ(gameBoard.hashKey, key);
+        EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 1);
+    }
+    run("holding [" + std::string(32, 'P') + "] []");
+    EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 32);
+    EXPECT_EQ(handCount(gameBoard, kBlack, kQueen), 0);
+    EXPECT_EQ(boardProblem(gameBoard), "");
+}
+
+TEST_F(Commands, PartnerHandleGreetsOnceAndWithoutBel) {
+    const std::string greeting =
+        "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I "
+        "understand and please visit https://marrowick.example.org/\n"
+        "tellics set formula f4 && f1 \ntellics unseek\n";
+    EXPECT_EQ(run("partner \aBob"), greeting);
+    EXPECT_STREQ(partnerName, "Bob");
+    EXPECT_EQ(partnerSet, 1);
+    EXPECT_EQ(run("partner \aBob"), "");
+    EXPECT_EQ(run("partner Bob"), "");
+    EXPECT_EQ(run("partner Alice"), greeting);
+    EXPECT_EQ(run("partner"), "tellics set formula f4 && f2\n");
+    EXPECT_EQ(partnerSet, 0);
+    EXPECT_STREQ(partnerName, "");
+}
+
+TEST_F(Commands, PersonalityFilesAreLimitedToTen) {
+    EXPECT_EQ(run("personality"), "Error (personality): the command needs a file name\n");
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(run("personality p.txt"), "found personality\n");
+    EXPECT_EQ(run("personality eleventh.txt"),
+              "Error (too many personality files): at most 10 are kept; eleventh.txt is not "
+              "added\n");
+    EXPECT_EQ(personalityCount, 10);
+    personalityCount = 0;
+}
+
+TEST_F(Commands, HashInsideASearchWaitsForTheMainLoop) {
+    ASSERT_EQ(ttAllocate(kDefaultHashBytes), 0);
+    TTEntry* before = transpositionTable[0];
+    insideSearchPoll = 1;
+    EXPECT_EQ(run("hash 32"), "");
+    insideSearchPoll = 0;
+    EXPECT_EQ(transpositionTable[0], before);  // the running search keeps its tables
+    testing::internal::CaptureStdout();
+    runPendingHash();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Created 33554432 byte transposition table and 4194304 byte learn table.\n\n");
+    testing::internal::CaptureStdout();
+    runPendingHash();  // carried out once
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(Commands, OverLongLineIsRefused) {
+    xboardMode = 0;
+    EXPECT_EQ(run("xboard " + std::string(kMaxLineChars, ' ')),
+              "Error (line too long): a command line holds at most 510 characters\n");
+    EXPECT_EQ(xboardMode, 0);
+}
+
+}  // namespace
