@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "movegen/movegen.h"
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+#include "support.h"
+
+namespace {
+
+class Root : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        initEngineForTests();
+        if (!transpositionTable[0]) {
+            testing::internal::CaptureStdout();
+            ttAllocate(kDefaultHashBytes);
+            testing::internal::GetCapturedStdout();
+        }
+        ttClear();
+        stopSearch = searchAgain = moveNow = 0;
+        analyzeMode = forceMode = xboardMode = 0;
+        engineSitting = 0;
+        sd = 0;
+    }
+    void TearDown() override {
+        sd = 0;
+        crazyhouseMode = 1;
+        analyzeMode = 0;
+    }
+    std::string run(const char* fen, Move& move, int& score, bool bughouse = false) {
+        setUpFen(gameBoard, fen, bughouse);
+        crazyhouseMode = bughouse ? 0 : 1;
+        gameBoard.engineColour = gameBoard.sideToMove;
+        copyBoard(gameBoard, searchBoard);
+        searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+        stopSearch = 0;  // as the move decision does before every search
+        testing::internal::CaptureStdout();
+        rootSearch(32, move, score);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+const char* kOpening = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3";
+const char* kOneMove = "k7/8/8/8/8/8/8/K1q5[] w - - 0 1";  // only Ka2
+
+TEST_F(Root, DepthLimitAndTheReport) {
+    sd = 5;
+    Move move;
+    int score;
+    std::string out = run(kOpening, move, score);
+    EXPECT_TRUE(isLegalMove(gameBoard, move));
+    EXPECT_EQ(iterationNumber, 5);
+    std::regex report(
+        "\nFound move: [a-h][1-8][a-h][1-8] [+-][0-9]+ fply: 4  searches: [0-9]+ quiesces: [0-9]+ "
+        "\n"
+        " {12}T-hits: [0-9]+ T-full: [0-9]+ \\(percent\\)\n"
+        "Time      : Time Alloc: 2000000000 Clock Ticks Used \\(in Thousands\\): [0-9]+\n\n\n$");
+    EXPECT_TRUE(std::regex_search(out, report)) << out;
+    EXPECT_GT(searchNodes, 0);
+}
+
+TEST_F(Root, OneLegalMoveInCrazyhouseIsPlayedWithoutThinking) {
+    Move move;
+    int score;
+    EXPECT_EQ(run(kOneMove, move, score), "");
+    EXPECT_EQ(move, makeMoveWord(sq("a1"), sq("a2"), kKing));
+    EXPECT_EQ(searchNodes, 0);
+}
+
+TEST_F(Root, OneLegalMoveInBughouseIsSearchedForOneIteration) {
+    partnerSitting = 1;
+    Move move;
+    int score;
+    std::string out = run(kOneMove, move, score, true);
+    EXPECT_EQ(move, makeMoveWord(sq("a1"), sq("a2"), kKing));
+    EXPECT_NE(out.find("Found move: a1a2"), std::string::npos);
+    // The stop comes at the end of iteration 1, before the count moves on.
+    EXPECT_NE(out.find("fply: 0 "), std::string::npos) << out;
+}
+
+TEST_F(Root, ExactTableEntryStartsDeeper) {
+    setUpFen(gameBoard, kOpening);
+    copyBoard(gameBoard, searchBoard);
+    Move nc3 = makeMoveWord(sq("b1"), sq("c3"), kKnight);
+    ttStore(searchBoard, 16, nc3, 15, -32000, 32000);
+    sd = 6;  // iterations 1 to 4 are skipped, 5 takes the entry for its first move
+    Move move;
+    int score;
+    std::string out = run(kOpening, move, score);
+    EXPECT_EQ(out.rfind("  5      15      0       0  b1c3 <already searched>\n", 0), 0u) << out;
+    EXPECT_NE(out.find("fply: 5 "), std::string::npos) << out;
+}
+
+TEST_F(Root, MateFoundEndsTheIterations) {
+    Move move;
+    int score;
+    std::string out = run("6k1/5ppp/8/8/8/8/8/4K3[R] w - - 0 1", move, score);
+    EXPECT_EQ(score, 29990);
+    makeMove(gameBoard, move);
+    EXPECT_TRUE(isMated(gameBoard));
+}
+
+TEST_F(Root, ThinkAndMoveAgesTheHistoryOnce) {
+    setUpFen(gameBoard, kOpening);
+    gameBoard.engineColour = gameBoard.sideToMove;
+    // A rook drop White cannot make: the search never credits it.
+    historyCount[sq("a8")][kRook][kWhite][1] = 25;
+    sd = 3;
+    Move move;
+    testing::internal::CaptureStdout();
+    thinkAndMove(move);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(isLegalMove(gameBoard, move));
+    EXPECT_EQ(historyCount[sq("a8")][kRook][kWhite][1], 5u);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "protocol/protocol.h"
+#include "search/search.h"
+#include "support.h"
+
+namespace {
+
+class Thinking : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        initEngineForTests();
+        copyBoard(gameBoard, searchBoard);
+        crazyhouseMode = 1;
+        analyzeMode = xboardMode = stopSearch = 0;
+        decisiveMoveNumber = 0;
+        iterationNumber = 5;
+        searchNodes = 1234;
+    }
+    void TearDown() override { analyzeMode = xboardMode = stopSearch = 0; }
+
+    // A line of n knight moves out and back from the start position.
+    void setLine(int n) {
+        const Move shuffle[4] = {
+            makeMoveWord(sq("g1"), sq("f3"), kKnight), makeMoveWord(sq("g8"), sq("f6"), kKnight),
+            makeMoveWord(sq("f3"), sq("g1"), kKnight), makeMoveWord(sq("f6"), sq("g8"), kKnight)};
+        for (int i = 0; i < n; ++i) pvTable[0][i] = shuffle[i % 4];
+        pvLength[0] = n;
+    }
+    std::string post(int score, int ageMs = 1000) {
+        lastPostTime = nowMs() - ageMs;
+        testing::internal::CaptureStdout();
+        postThinking(score);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(Thinking, ColumnsAndPaddingOfAShortLine) {
+    setLine(3);
+    std::string out = post(42);
+    std::string pad(30, ' ');
+    std::regex line("  5      42  +[0-9]+     1234 g1f3 g8f6 f3g1 " + pad + "\n");
+    EXPECT_TRUE(std::regex_match(out, line)) << "[" << out << "]";
+    EXPECT_EQ(searchBoard.historyIndex, 1);  // the line's moves were taken back
+}
+
+TEST_F(Thinking, LongLinesAreCutAfterNineMoves) {
+    setLine(12);
+    std::string out = post(-7);
+    EXPECT_NE(out.find("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3  ..\n"), std::string::npos)
+        << out;
+}
+
+TEST_F(Thinking, TimeColumnCountsCentisecondsSinceTheLastPost) {
+    setLine(1);
+    std::string out = post(0, 2500);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("^  5       0  +([0-9]+) ")));
+    int centis = std::stoi(m[1]);
+    EXPECT_GE(centis, 250);
+    EXPECT_LT(centis, 300);
+}
+
+TEST_F(Thinking, PostsCloserThanTwentyMillisecondsAreDropped) {
+    setLine(2);
+    EXPECT_EQ(post(10, 0), "");
+    analyzeMode = 1;  // analysis posts anyway, overwriting the line
+    std::string out = post(10, 0);
+    EXPECT_EQ(out.back(), '\r');
+    EXPECT_EQ(post(10, 500).back(), '\n');
+}
+
+TEST_F(Thinking, MateKibitzInXboardModeOnly) {
+    setLine(1);
+    stopSearch = 1;
+    xboardMode = 1;
+    EXPECT_EQ(post(30000 - 70), "\ntellics kibitz Mate in 7 moves or less ! \n");
+    xboardMode = 0;
+    EXPECT_EQ(post(30000 - 70), "");
+    xboardMode = 1;
+    EXPECT_EQ(post(30000 - 20), "");  // a short mate needs no announcement
+}
+
+TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
+    setLine(2);
+    stopSearch = 1;
+    xboardMode = 1;
+    gameBoard.historyIndex = 23;
+    std::string out = post(600);
+    EXPECT_EQ(out.rfind("\n\ntellics whisper :-))  5: g1f3 g8f6 (M: +0 D: +0 C: +", 0), 0u) << out;
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(decisiveMoveNumber, 23);
+    post(-600);
+    EXPECT_EQ(decisiveMoveNumber, 23);
+    struct {
+        int score;
+        const char* face;
+    } faces[] = {{501, ":-))"}, {500, ":-)"},  {141, ":-)"},  {140, ":-|"},
+                 {-139, ":-|"}, {-140, ":-("}, {-499, ":-("}, {-500, ":-(("}};
+    for (auto& f : faces)
+        EXPECT_EQ(post(f.score).rfind(std::string("\n\ntellics whisper ") + f.face + " ", 0), 0u)
+            << f.score;
+    gameBoard.historyIndex = 1;
+}
+
+TEST_F(Thinking, BughouseAlwaysPostsTheThinkingLine) {
+    setLine(1);
+    stopSearch = 1;
+    crazyhouseMode = 0;
+    EXPECT_EQ(post(600).rfind("  5     600 ", 0), 0u);
+    crazyhouseMode = 1;
+}
+
+TEST_F(Thinking, StatusLineOnlyAfterAPostLaterThanTheStart) {
+    plyMoveLists[0][0] = makeMoveWord(sq("e2"), sq("e4"), kPawn);
+    rootMoveIndex = 0;
+    searchStartTime = nowMs() - 10000;
+    lastStatusTime = searchStartTime + 100;  // nothing posted after 200 ms yet
+    testing::internal::CaptureStdout();
+    postStatus();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    lastStatusTime = searchStartTime + 300;
+    lastPostTime = lastStatusTime;
+    testing::internal::CaptureStdout();
+    postStatus();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(
+        out,
+        std::regex(" {13} +[0-9]+     1234  searching: e2e4 ..   \\( HT: +[0-9]+ percent \\)\r")))
+        << out;
+}
+
+}  // namespace
