@@ -88,12 +88,10 @@ int countPawns(const Board& b, Bitboard mask, Bitboard pinned) {
     return n;
 }
 
-inline int countDrops(const Board& b, Colour S, Bitboard squares) {
-    const std::int32_t* hand = b.hand[S];
-    int kinds = 0;
-    for (PieceType t = kRook; t <= kKing; ++t) kinds += hand[t] != 0;
+// Piece drops of `kinds` types (rook to king) and pawn drops onto the squares.
+inline int countDrops(const Board& b, Colour S, int kinds, Bitboard squares) {
     int n = kinds * popCount(squares);
-    if (hand[kPawn]) n += popCount(squares & kPawnDropSquares);
+    if (b.hand[S][kPawn]) n += popCount(squares & kPawnDropSquares);
     return n;
 }
 
@@ -143,17 +141,27 @@ inline int countCastling(const Board& b, Colour S) {
 }  // namespace
 
 int countLegalMoves(Board& b) {
-    if (!movesFitList(b)) [[unlikely]] {
-        Move list[kMaxMoves];
-        return legalMoves(b, list);
-    }
     const Colour S = b.sideToMove, O = opposite(S);
-    const Square k = b.kingSquare[S];
     const Bitboard empty = ~occupied(b);
+    const std::int32_t* hand = b.hand[S];
+    int kinds = 0;
+    for (PieceType t = kRook; t <= kKing; ++t) kinds += hand[t] != 0;
+    {
+        // A quick upper bound first (27 for any piece, 12 for a pawn); only a crowded
+        // position needs the finer one.
+        const Bitboard own = b.colourPieces[S], pawns = b.typePieces[kPawn] & own;
+        const int quick = 27 * popCount(own & ~pawns) + 12 * popCount(pawns) +
+                          (kinds + (hand[kPawn] != 0)) * popCount(empty);
+        if (quick > kMaxListMoves && !movesFitList(b)) [[unlikely]] {
+            Move list[kMaxMoves];
+            return legalMoves(b, list);
+        }
+    }
+    const Square k = b.kingSquare[S];
     const Bitboard pinned = pinnedPieces(b, S);
     int n;
     if (b.attackCount[O][k] == 0) {
-        n = countPieceMoves(b, S, ~Bitboard(0), pinned) + countDrops(b, S, empty) +
+        n = countPieceMoves(b, S, ~Bitboard(0), pinned) + countDrops(b, S, kinds, empty) +
             countKingMoves(b, S, 0) + countCastling(b, S);
         n += S == kWhite ? countPawns<kWhite>(b, ~Bitboard(0), pinned)
                          : countPawns<kBlack>(b, ~Bitboard(0), pinned);
@@ -167,7 +175,7 @@ int countLegalMoves(Board& b) {
         if (checkers && !(checkers & (checkers - 1))) {
             // One checker: take it, or step or drop in between.
             const Bitboard block = pathTo[k][lowestSquare(checkers)];
-            n += countPieceMoves(b, S, block, pinned) + countDrops(b, S, block & empty);
+            n += countPieceMoves(b, S, block, pinned) + countDrops(b, S, kinds, block & empty);
             n += S == kWhite ? countPawns<kWhite>(b, block, pinned)
                              : countPawns<kBlack>(b, block, pinned);
         }

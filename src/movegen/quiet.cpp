@@ -12,61 +12,43 @@ Bitboard clipTargets(Bitboard targets, int room) {
 
 namespace {
 
-template <PieceType type>
-inline Bitboard pieceTargets(const Board& b, Square s) {
-    if constexpr (type == kBishop) return bishopAttacksFrom(b, s);
-    if constexpr (type == kRook) return rookAttacksFrom(b, s);
-    if constexpr (type == kQueen) return rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
-    if constexpr (type == kKnight) return knightAttacks[s];
-}
+// A piece's quiet targets, taken once and filtered by each pass.
+struct Source {
+    Move base;
+    Bitboard targets;
+    PieceType type;
+};
 
 template <PieceType type>
-inline int emitPieceMoves(const Board& b, Move* list, int n, Bitboard pieces, Bitboard to) {
+inline int collect(const Board& b, Source* src, int m, Bitboard pieces, Bitboard empty) {
     for (; pieces; pieces &= pieces - 1) {
         const Square s = lowestSquare(pieces);
-        n = emitMoves(list, n, s, type, pieceTargets<type>(b, s) & to);
+        Bitboard a;
+        if constexpr (type == kBishop) a = bishopAttacksFrom(b, s);
+        if constexpr (type == kRook) a = rookAttacksFrom(b, s);
+        if constexpr (type == kQueen) a = rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
+        if constexpr (type == kKnight) a = knightAttacks[s];
+        src[m++] = {Move(s) | Move(type) << 16, a & empty, type};
     }
-    return n;
+    return m;
 }
 
-// One pass over the position: moves onto E & filter, drops onto E & dropFilter, where
-// `keep` says whether the preferred sets are taken as they are (first pass) or
-// complemented (second pass).
-inline int quietPass(const Board& b, Move* list, int n, Colour S, Bitboard empty, bool keep) {
-    const Bitboard own = b.colourPieces[S];
-    const Bitboard* tp = b.typePieces;
-    auto moveFilter = [&](PieceType t) {
-        Bitboard p = preferredSquares[t][S][0];
-        return empty & (keep ? p : ~p);
-    };
-    auto dropFilter = [&](PieceType t) {
-        Bitboard p = preferredSquares[t][S][1];
-        return empty & (keep ? p : ~p);
-    };
-    n = emitPieceMoves<kBishop>(b, list, n, tp[kBishop] & own, moveFilter(kBishop));
-    n = emitPieceMoves<kRook>(b, list, n, tp[kRook] & own, moveFilter(kRook));
-    n = emitPieceMoves<kQueen>(b, list, n, tp[kQueen] & own, moveFilter(kQueen));
-    n = emitPieceMoves<kKnight>(b, list, n, tp[kKnight] & own, moveFilter(kKnight));
-
-    const Bitboard pawns = tp[kPawn] & own;
-    const Bitboard pawnTo = moveFilter(kPawn);
-    const Move pawnBase = Move(kPawn) << 16;
-    if (S == kWhite) {
-        n = emitPawnTargets(list, n, 1, pawnBase, (pawns << 1) & pawnTo & ~kRank8);
-        n = emitPawnTargets(list, n, 2, pawnBase,
-                            ((((pawns & kRank2) << 1) & empty) << 1) & pawnTo);
-    } else {
-        n = emitPawnTargets(list, n, -1, pawnBase, (pawns >> 1) & pawnTo & ~kRank1);
-        n = emitPawnTargets(list, n, -2, pawnBase,
-                            ((((pawns & kRank7) >> 1) & empty) >> 1) & pawnTo);
-    }
-
-    const std::int32_t* hand = b.hand[S];
-    if (hand[kPawn])
-        n = emitTargets(list, n, kDropFrom | Move(kPawn) << 16,
-                        dropFilter(kPawn) & kPawnDropSquares);
-    for (PieceType t = kRook; t <= kKing; ++t)
-        if (hand[t]) n = emitTargets(list, n, kDropFrom | Move(t) << 16, dropFilter(t));
+// One pass: every group onto the preferred squares (keep = 0: no bits flipped) or
+// onto the others (keep = all bits: the sets complemented).
+inline int quietPass(Move* list, int n, const Source* src, int m, const Bitboard* pawnPushes,
+                     const Bitboard* drops, const Bitboard (*preferred)[2][2], Colour S,
+                     Bitboard flip) {
+    for (int i = 0; i < m; ++i)
+        n = emitTargets(list, n, src[i].base,
+                        src[i].targets & (preferred[src[i].type][S][0] ^ flip));
+    const Bitboard pawnTo = preferred[kPawn][S][0] ^ flip;
+    const int step = S == kWhite ? 1 : -1;
+    n = emitPawnTargets(list, n, step, Move(kPawn) << 16, pawnPushes[0] & pawnTo);
+    n = emitPawnTargets(list, n, 2 * step, Move(kPawn) << 16, pawnPushes[1] & pawnTo);
+    for (PieceType t = kPawn; t <= kKing; ++t)
+        if (drops[t])
+            n = emitTargets(list, n, kDropFrom | Move(t) << 16,
+                            drops[t] & (preferred[t][S][1] ^ flip));
     return n;
 }
 
@@ -75,8 +57,31 @@ inline int quietPass(const Board& b, Move* list, int n, Colour S, Bitboard empty
 int generateQuietMoves(const Board& b, Move* list) {
     const Colour S = b.sideToMove, O = opposite(S);
     const Bitboard empty = ~occupied(b);
-    int n = quietPass(b, list, 0, S, empty, true);
-    n = quietPass(b, list, n, S, empty, false);
+    const Bitboard own = b.colourPieces[S];
+    const Bitboard* tp = b.typePieces;
+    Source src[64];
+    int m = collect<kBishop>(b, src, 0, tp[kBishop] & own, empty);
+    m = collect<kRook>(b, src, m, tp[kRook] & own, empty);
+    m = collect<kQueen>(b, src, m, tp[kQueen] & own, empty);
+    m = collect<kKnight>(b, src, m, tp[kKnight] & own, empty);
+
+    const Bitboard pawns = tp[kPawn] & own;
+    Bitboard pushes[2];
+    if (S == kWhite) {
+        pushes[0] = (pawns << 1) & empty & ~kRank8;
+        pushes[1] = ((((pawns & kRank2) << 1) & empty) << 1) & empty;
+    } else {
+        pushes[0] = (pawns >> 1) & empty & ~kRank1;
+        pushes[1] = ((((pawns & kRank7) >> 1) & empty) >> 1) & empty;
+    }
+    Bitboard drops[7] = {};
+    const std::int32_t* hand = b.hand[S];
+    if (hand[kPawn]) drops[kPawn] = empty & kPawnDropSquares;
+    for (PieceType t = kRook; t <= kKing; ++t)
+        if (hand[t]) drops[t] = empty;
+
+    int n = quietPass(list, 0, src, m, pushes, drops, preferredSquares, S, 0);
+    n = quietPass(list, n, src, m, pushes, drops, preferredSquares, S, ~Bitboard(0));
 
     const Square k = b.kingSquare[S];
     n = emitMoves(list, n, k, kKing, kingAttacks[k] & empty);

@@ -14,10 +14,11 @@
 
 namespace {
 
+// Bulk counting runs the whole reference file in a few seconds, even with sanitizers.
 #ifdef MARROWICK_SANITIZED
-constexpr std::uint64_t kNodeBudget = 1000000;
-#else
 constexpr std::uint64_t kNodeBudget = 20000000;
+#else
+constexpr std::uint64_t kNodeBudget = 50000000;
 #endif
 
 struct PerftRow {
