@@ -6,7 +6,16 @@
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "perft") == 0) return runPerftMode(argc, argv);
-    // The "test" and "speedtest" modes of the harness slot in here.
+    if (argc >= 2 && std::strcmp(argv[1], "test") == 0) {
+        startUp();
+        runTestMode(argc, argv);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "speedtest") == 0) {
+        startUp();
+        runSpeedTest(argc, argv);
+        return 0;
+    }
     startUp();
     runCommandLine(argc, argv);
     mainLoop();

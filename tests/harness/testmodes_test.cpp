@@ -11,6 +11,7 @@
 
 #include "harness/harness.h"
 #include "movegen/movegen.h"
+#include "protocol/engine_process.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 #include "support.h"
@@ -301,6 +302,43 @@ TEST_F(TestModes, ShippedGameFilesReplayWithoutAnIllegalMove) {
         EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;
         EXPECT_TRUE(matches(out, "*" + kTotals)) << out;
         EXPECT_GE(gameBoard.historyIndex, 40);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The program entry dispatches the two modes; the process ends with status 0 whatever
+// the mode reports.
+TEST(TestModesProgram, ModesRunFromTheCommandLineAndExitWithStatusZero) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // a line of the output
+    };
+    const Case cases[] = {
+        {{"speedtest", "game.bpgn"}, "80000 MoveGen at "},
+        {{"speedtest", "game.bpgn", "more"}, "marrowick speedtest <input file>"},
+        {{"test", "missing.bpgn"}, "Cannot open game file missing.bpgn"},
+        {{"test", "game.bpgn", "9", "BLACK"}, " Searches overall: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const std::string dir = makeTemporaryDirectory();
+        std::ofstream(dir + "/game.bpgn") << "1A. e4 1a. e5 2A. Nf3 2a. Nc6 1-0\n";
+        EngineProcess engine;
+        EngineProcess::Options options;
+        options.args = c.args;
+        options.directory = dir;
+        ASSERT_TRUE(engine.start(options));
+        EXPECT_EQ(engine.quit(), 0);  // the modes end by themselves and read no input
+        std::vector<std::string> lines = engine.allLines();
+        lines.push_back(engine.partialLine());  // the usage text has no line end
+        bool found = false;
+        for (const std::string& line : lines)
+            if (line.rfind(c.expected, 0) == 0) found = true;
+        EXPECT_TRUE(found) << c.expected;
+        EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     }
 }
 
