@@ -88,16 +88,17 @@ int generateQuietMoves(const Board& b, Move* list) {
 
     // The rights stand for king and rook on their home squares (make keeps them so).
     const std::int16_t* enemy = b.attackCount[O];
-    if (enemy[k] == 0 && n < kMaxListMoves - 1) {
+    if (enemy[k] == 0) {
         const Bitboard occ = occupied(b);
         const std::uint8_t* rights = b.castleRight[S];
         const Square e = S == kWhite ? 32 : 39;
         // King side: f and g empty and safe; queen side: b, c, d empty, c and d safe.
         const Square f = e + 8, g = e + 16, d = e - 8, c = e - 16, bSq = e - 24;
-        if (rights[1] && !(occ & (squareBit[f] | squareBit[g])) && !enemy[f] && !enemy[g])
+        if (rights[1] && !(occ & (squareBit[f] | squareBit[g])) && !enemy[f] && !enemy[g] &&
+            n < kMaxListMoves)
             list[n++] = Move(e) | Move(g) << 8 | Move(kKing) << 16;
         if (rights[0] && !(occ & (squareBit[d] | squareBit[c] | squareBit[bSq])) && !enemy[d] &&
-            !enemy[c])
+            !enemy[c] && n < kMaxListMoves)
             list[n++] = Move(e) | Move(c) << 8 | Move(kKing) << 16;
     }
     return endList(list, n);
