@@ -59,13 +59,17 @@ void searchHere() {
     outputf("Marrowick suggests:%s\n\n", text);
 }
 
-void outputTotals() {
+// The game totals take in a decision's nodes only when the next decision starts, while
+// its time is already in clockTicksUsed: the last search's nodes are added here so that
+// the totals and the speed cover the same searches.
+void outputTotals(bool searched) {
+    const int searches = overallSearches + (searched ? searchNodes : 0);
+    const int quiesces = overallQuiesces + (searched ? quiesceNodes : 0);
     output("\n\n");
-    outputf(" Searches overall: %d\n", overallSearches);
-    outputf("QSearches overall: %d\n", overallQuiesces);
+    outputf(" Searches overall: %d\n", searches);
+    outputf("QSearches overall: %d\n", quiesces);
     outputf("ClockTicks       : %d\n", clockTicksUsed);
-    outputf("mNPS             : %d\n\n",
-            (overallSearches + overallQuiesces) / (clockTicksUsed + 1));
+    outputf("mNPS             : %d\n\n", (searches + quiesces) / (clockTicksUsed + 1));
 }
 
 volatile unsigned speedSink;  // keeps the timed calls from being optimised away
@@ -91,6 +95,7 @@ int runTestMode(int argc, char** argv) {
         black = std::strcmp(argv[4], "BLACK") == 0;
     }
     char text[kGameTokenSize];
+    bool searched = false;
     for (;;) {
         outputMoveNumber();
         if (nextBoardMove(file, 'A', text) != 0) {
@@ -101,15 +106,17 @@ int runTestMode(int argc, char** argv) {
         Move played;
         if (!over && !playFileMove(text, &played)) break;
         if (over || isMated(gameBoard)) {
-            outputTotals();
+            outputTotals(searched);
             break;
         }
         outputf("%s ", text);
         setEngineColour(gameBoard, gameBoard.sideToMove);
         const bool blackToMove = gameBoard.sideToMove == kBlack;
         if (position == 0 ||
-            (position == (gameBoard.historyIndex - 1) / 2 + 1 && blackToMove == black))
+            (position == (gameBoard.historyIndex - 1) / 2 + 1 && blackToMove == black)) {
             searchHere();
+            searched = true;
+        }
     }
     std::fclose(file);
     return 0;

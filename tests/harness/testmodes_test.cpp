@@ -134,6 +134,19 @@ const std::string kTotals =
     "\n\n Searches overall: #\nQSearches overall: #\nClockTicks       : #\nmNPS             : "
     "#\n\n";
 
+struct Totals {
+    long searches = -1, quiesces = -1, ticks = -1, mnps = -1;
+};
+Totals totals(const std::string& out) {
+    Totals t;
+    const std::size_t at = out.rfind("\n\n Searches overall:");
+    if (at != std::string::npos)
+        std::sscanf(out.c_str() + at,
+                    " Searches overall: %ld QSearches overall: %ld ClockTicks : %ld mNPS : %ld",
+                    &t.searches, &t.quiesces, &t.ticks, &t.mnps);
+    return t;
+}
+
 TEST_F(TestModes, UsageLinesForWrongArgumentCounts) {
     int r;
     const std::string testUsage =
@@ -186,6 +199,9 @@ TEST_F(TestModes, TestModeSearchesOnlyTheChosenPosition) {
         EXPECT_TRUE(matches(out.substr(line, end - line), "Marrowick suggests:~"));
         const std::string rest = out.substr(end + 2);
         EXPECT_TRUE(matches(rest, c.after + kTotals)) << rest;
+        // The one search is counted, although the game totals take it in only at the
+        // next decision.
+        EXPECT_GT(totals(rest).searches + totals(rest).quiesces, 0);
         EXPECT_EQ(gameBoard.historyIndex, 5);  // the file's moves were played, not ours
     }
 }
@@ -201,14 +217,9 @@ TEST_F(TestModes, TestModeSearchesEveryPositionAndPrintsConsistentTotals) {
         EXPECT_EQ(r, 0);
         EXPECT_EQ(count(out, "Marrowick suggests:"), 4);
         ASSERT_TRUE(matches(out, "*" + kTotals)) << out;
-        long searches, quiesces, ticks, mnps;
-        ASSERT_EQ(std::sscanf(out.c_str() + out.rfind("\n\n Searches"),
-                              " Searches overall: %ld QSearches overall: %ld ClockTicks : %ld "
-                              "mNPS : %ld",
-                              &searches, &quiesces, &ticks, &mnps),
-                  4);
-        EXPECT_GT(searches + quiesces, 0);
-        EXPECT_EQ(mnps, (searches + quiesces) / (ticks + 1));
+        const Totals t = totals(out);
+        EXPECT_GT(t.searches + t.quiesces, 0);
+        EXPECT_EQ(t.mnps, (t.searches + t.quiesces) / (t.ticks + 1));
     }
 }
 
