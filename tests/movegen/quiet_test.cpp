@@ -58,7 +58,7 @@ TEST_F(QuietMoves, PawnPushes) {
     EXPECT_EQ(quiet("7k/6p1/8/8/8/8/8/K7[] b - - 0 1"), "g7g6 g7g5 h8g8 h8h7");
 }
 
-TEST_F(QuietMoves, DropsRespectHandAndRanks) {
+TEST_F(QuietMoves, DropsFollowHandAndRanks) {
     // Pawn drops never on ranks 1 and 8; other pieces anywhere empty; several pieces of
     // one type give one drop per square; a type with count 0 gives none.
     setUpFen(b, "k7/8/8/8/8/8/8/7K[RRp] w - - 0 1");
