@@ -134,7 +134,8 @@ bool matches(const CommandRow& row, const char* word) {
 }  // namespace
 
 std::int64_t readWideNumber(const char* text) {
-    constexpr std::int64_t kLimit = std::int64_t(1) << 62;
+    // Far beyond any real argument, and still safe to scale (x 10 for clocks).
+    constexpr std::int64_t kLimit = 1000000000000000;
     const char* p = text;
     while (isBlank(*p)) ++p;
     bool negative = *p == '-';

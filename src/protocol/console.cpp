@@ -32,7 +32,8 @@ static_assert(kMaxLineChars + 2 == kRingSize, "the longest line must fit the rin
 
 struct InputChannel {
     std::mutex lock;
-    std::condition_variable room;  // signalled whenever a line has been taken
+    std::condition_variable room;     // signalled whenever a line has been taken
+    std::condition_variable arrived;  // signalled whenever a line has been stored
     char ring[kRingSize];
     int writePos = 0;
     int readPos = 0;
@@ -44,6 +45,10 @@ struct InputChannel {
     bool lineTooLong = false;
     bool pendingCR = false;  // a CR that is dropped if a line feed follows
     std::atomic<int> linesWaiting{0};
+    // The reader holds input it could not store yet, or more is likely on its way
+    // (its last read filled its buffer): a poll then waits a moment for the next line
+    // instead of leaving a flood of input to the 10 ms rhythm of the main loop.
+    std::atomic<bool> backlog{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> readerEnded{false};
     bool readerStarted = false;
@@ -124,9 +129,17 @@ bool acceptByte(InputChannel& ch, char c) {
     return storeText(ch, c);
 }
 
+void setBacklog(InputChannel& ch, bool value) {
+    {
+        std::lock_guard<std::mutex> hold(ch.lock);
+        ch.backlog.store(value);
+    }
+    ch.arrived.notify_one();
+}
+
 void inputReader() {
     InputChannel& ch = *channel;
-    char chunk[256];
+    char chunk[512];
     while (!ch.stopRequested.load()) {
         long n = readInputChunk(chunk, sizeof chunk, 50);
         if (n < 0) continue;
@@ -139,11 +152,23 @@ void inputReader() {
             done += inputAcceptBytes(chunk + done, int(n) - done);
             if (done < n) {
                 std::unique_lock<std::mutex> hold(ch.lock);
+                ch.backlog.store(true);
                 if (ch.used == kRingSize) ch.room.wait_for(hold, std::chrono::milliseconds(50));
             }
         }
+        setBacklog(ch, n == long(sizeof chunk));
     }
+    setBacklog(ch, false);
     ch.readerEnded.store(true);
+}
+
+// Waits up to a few milliseconds for a line while the reader has a backlog; true when
+// a line is waiting.
+bool awaitBacklog(InputChannel& ch) {
+    std::unique_lock<std::mutex> hold(ch.lock);
+    ch.arrived.wait_for(hold, std::chrono::milliseconds(5),
+                        [&ch] { return ch.linesWaiting.load() > 0 || !ch.backlog.load(); });
+    return ch.linesWaiting.load() > 0;
 }
 
 void startReaderIfNeeded() {
@@ -171,7 +196,8 @@ bool pollSteps() {
     startReaderIfNeeded();
     bool ran = false;
     char line[kRingSize];
-    while (channel->linesWaiting.load() > 0) {
+    while (channel->linesWaiting.load() > 0 ||
+           (channel->backlog.load() && awaitBacklog(*channel))) {
         ran = true;
         if (inputTakeLine(line) == 2) {
             reportRefusedLine();
@@ -192,9 +218,13 @@ bool pollSteps() {
 
 int inputAcceptBytes(const char* bytes, int count) {
     InputChannel& ch = theChannel();
-    std::lock_guard<std::mutex> hold(ch.lock);
-    int i = 0;
-    while (i < count && acceptByte(ch, bytes[i])) ++i;
+    int i = 0, before;
+    {
+        std::lock_guard<std::mutex> hold(ch.lock);
+        before = ch.linesWaiting.load();
+        while (i < count && acceptByte(ch, bytes[i])) ++i;
+    }
+    if (ch.linesWaiting.load() != before) ch.arrived.notify_one();
     return i;
 }
 
@@ -229,6 +259,7 @@ void inputResetForTests() {
     ch.writePos = ch.readPos = ch.used = 0;
     ch.inLine = ch.lineTooLong = ch.pendingCR = false;
     ch.linesWaiting.store(0);
+    ch.backlog.store(false);
     ch.readerStarted = true;  // the tests feed the ring themselves
     searchPollCounter = 0;
 }

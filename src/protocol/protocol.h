@@ -62,7 +62,7 @@ void restartSearch();     // stop, search again, clear the transposition table
 void resetSearchFlags();  // stop sitting, stop and move now
 void stopSitting();
 // Numbers in arguments: decimal, optional sign, trailing characters ignored, 0 without
-// digits; values beyond the type's range saturate.
+// digits; values beyond the type's range saturate (the wide reading at +-10^15).
 std::int64_t readWideNumber(const char* text);
 std::int32_t readNumber(const char* text);
 std::int32_t clampToInt32(std::int64_t value);

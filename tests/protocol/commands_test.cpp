@@ -54,6 +54,8 @@ TEST(Numbers, DecimalWithSignTrailingTextAndSaturation) {
         {"-2147483648", INT32_MIN},
     };
     for (auto& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << c.text;
+    EXPECT_EQ(readWideNumber("99999999999999999999999"), 1000000000000000);
+    EXPECT_EQ(readWideNumber("-5000000000"), -5000000000);
 }
 
 TEST_F(Commands, ParameterCommandsSetTheirParameter) {
@@ -91,7 +93,7 @@ TEST_F(Commands, ClocksAreCentisecondsKeptWithin32Bits) {
     EXPECT_EQ(clockOf(gameBoard, kBlack), 60000);  // the engine plays black
     EXPECT_EQ(clockOf(gameBoard, kWhite), 45000);
     run("time 999999999999");
-    run("otim -999999999999");
+    run("otim -999999999999999999999999");
     EXPECT_EQ(clockOf(gameBoard, kBlack), INT32_MAX);
     EXPECT_EQ(clockOf(gameBoard, kWhite), INT32_MIN);
 }

@@ -145,6 +145,11 @@ void EngineProcess::collect(int fd, bool isOutput) {
         changed_.notify_all();
     }
     close(fd);
+    if (isOutput) {
+        std::lock_guard<std::mutex> hold(lock_);
+        outputClosed_ = true;
+        changed_.notify_all();
+    }
 }
 
 void EngineProcess::sendRaw(const std::string& bytes) {
@@ -181,6 +186,7 @@ std::vector<std::string> EngineProcess::readUntil(const std::string& text, int t
             if (found) *found = true;
             return result;
         }
+        if (outputClosed_) break;  // the engine has ended: nothing more will come
         if (changed_.wait_until(hold, deadline) == std::cv_status::timeout &&
             scanned == lines_.size())
             break;

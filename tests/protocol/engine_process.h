@@ -78,6 +78,7 @@ class EngineProcess {
     std::vector<std::string> lines_;
     std::size_t taken_ = 0;
     std::string partial_;
+    bool outputClosed_ = false;
     std::string errors_;
     int pingCounter_ = 0;
 };
