@@ -232,6 +232,10 @@ bool EngineProcess::running() {
     return true;
 }
 
+void EngineProcess::sendSignal(int signal) {
+    if (running()) kill(pid_, signal);
+}
+
 int EngineProcess::waitExit(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (running()) {

@@ -57,6 +57,7 @@ class EngineProcess {
     // The exit status once the engine has ended by itself; -1 after the time-out.
     int waitExit(int timeoutMs = 20000);
     bool running();
+    void sendSignal(int signal);
 
     std::string errorOutput();
     const std::string& directory() const { return directory_; }

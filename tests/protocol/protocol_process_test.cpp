@@ -1,6 +1,7 @@
 // The engine as an interface sees it: the real executable, fed line by line.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -211,6 +212,29 @@ TEST(Exit, LeavesAnalysisAndOtherwiseEndsTheEngine) {
     EXPECT_TRUE(e.running());
     e.send("exit");
     EXPECT_EQ(e.waitExit(), 0);
+}
+
+TEST(Exit, InterruptSignalIsIgnored) {
+    EngineProcess e;
+    ASSERT_TRUE(e.start());
+    afterStartUp(e);
+    e.sendSignal(SIGINT);
+    EXPECT_EQ(e.sync(), Lines{});
+    EXPECT_EQ(e.quit(), 0);
+}
+
+TEST(Exit, QuitSavesTheLearnFileWhenLearning) {
+    EngineProcess e;
+    ASSERT_TRUE(e.start());
+    afterStartUp(e);
+    EXPECT_EQ(e.sync(), Lines{});
+    e.send("learn");
+    EXPECT_EQ(e.sync(), (Lines{"Created empty learn file.", "", "Learning is on."}));
+    e.send("learn");  // the file is there now
+    EXPECT_EQ(e.sync(), Lines{"Learning is on."});
+    std::filesystem::remove(e.directory() + "/mw-5k.q.HollowMR.Brisk83.bin");
+    EXPECT_EQ(e.quit(), 0);
+    EXPECT_EQ(e.readFile("mw-5k.q.HollowMR.Brisk83.bin").size(), 4194304u);
 }
 
 TEST(Exit, OutputFailureEndsTheEngineWithStatus1) {
