@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "protocol/engine_process.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 #include "support.h"
@@ -329,6 +330,38 @@ TEST_F(Learning, RecreatingTheHashTablesKeepsWhatWasLearned) {
     EXPECT_EQ(learnTable[0], before[0]);
     EXPECT_EQ(learnTable[1], before[1]);
     EXPECT_EQ(learnProbe(gameBoard), 25);
+}
+
+// Through the commands: what "learn" loaded survives "hash" and is written back
+// unchanged by "quit".
+TEST(LearnFileProgram, LearnedDataSurvivesHashAndQuit) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    std::string bytes(kFileBytes, '\0');
+    for (long i = 0; i < kFileBytes; i += 4099) bytes[i] = char(i % 251 + 1);
+    engine.writeFile(kFileName, bytes);
+    engine.send("learn");
+    bool found = false;
+    engine.readUntil("Learning is on.", 20000, &found);
+    EXPECT_TRUE(found);
+    engine.send("hash 20");
+    engine.send("hash 8");  // refused, then the default size
+    EXPECT_EQ(engine.quit(), 0);
+    EXPECT_TRUE(engine.readFile(kFileName) == bytes);
+}
+
+TEST(LearnFileProgram, FirstLearnCreatesTheFile) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    engine.send("learn");
+    bool found = false;
+    const std::vector<std::string> lines = engine.readUntil("Learning is on.", 20000, &found);
+    ASSERT_TRUE(found);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "Created empty learn file.");
+    EXPECT_EQ(lines[lines.size() - 2], "");
+    EXPECT_EQ(long(engine.readFile(kFileName).size()), kFileBytes);
+    EXPECT_EQ(engine.quit(), 0);
 }
 
 }  // namespace
