@@ -47,7 +47,7 @@ int writeWhole(int fd, const char* text, std::size_t size) {
 long readInputChunk(char* buffer, std::size_t size, int timeoutMs) {
     pollfd p{0, POLLIN, 0};
     int ready = ::poll(&p, 1, timeoutMs);
-    if (ready == 0) return -1;
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return -1;
     if (ready < 0 || (p.revents & POLLNVAL)) {
         // A closed or invalid descriptor answers at once; do not spin on it.
         sleepMs(timeoutMs);
