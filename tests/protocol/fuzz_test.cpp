@@ -181,18 +181,20 @@ class LineMaker {
     std::string commandWithArguments() {
         std::string s = any(kCommands);
         for (int n = pick(4); n > 0; --n) {
+            // Appended piece by piece: "literal" + string trips a false -Wrestrict in GCC 12.
+            s += ' ';
             switch (pick(4)) {
                 case 0:
-                    s += " " + number();
+                    s += number();
                     break;
                 case 1:
-                    s += " " + pieces();
+                    s += pieces();
                     break;
                 case 2:
-                    s += " " + any(kWords);
+                    s += any(kWords);
                     break;
                 default:
-                    s += " " + std::string(std::size_t(pick(520)), char('a' + pick(26)));
+                    s.append(std::size_t(pick(520)), char('a' + pick(26)));
             }
         }
         return s;

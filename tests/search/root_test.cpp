@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 
 #include "movegen/movegen.h"
@@ -54,12 +54,31 @@ TEST_F(Root, DepthLimitAndTheReport) {
     std::string out = run(kOpening, move, score);
     EXPECT_TRUE(isLegalMove(gameBoard, move));
     EXPECT_EQ(iterationNumber, 5);
-    std::regex report(
-        "\nFound move: [a-h][1-8][a-h][1-8] [+-][0-9]+ fply: 4  searches: [0-9]+ quiesces: [0-9]+ "
-        "\n"
-        " {12}T-hits: [0-9]+ T-full: [0-9]+ \\(percent\\)\n"
-        "Time      : Time Alloc: 2000000000 Clock Ticks Used \\(in Thousands\\): [0-9]+\n\n\n$");
-    EXPECT_TRUE(std::regex_search(out, report)) << out;
+    // The report's figures vary with the machine: read them back and compare the text
+    // with what the format makes of them.
+    std::size_t at = out.rfind("\nFound move: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    char text[8];
+    int reported, fply, searches, quiesces, hits, full, alloc, used;
+    ASSERT_EQ(
+        std::sscanf(out.c_str() + at,
+                    "\nFound move: %7s %d fply: %d searches: %d quiesces: %d T-hits: %d "
+                    "T-full: %d (percent) Time : Time Alloc: %d Clock Ticks Used (in "
+                    "Thousands): %d",
+                    text, &reported, &fply, &searches, &quiesces, &hits, &full, &alloc, &used),
+        9)
+        << out;
+    char expect[512];
+    std::snprintf(expect, sizeof expect,
+                  "\nFound move: %s %+d fply: %d  searches: %d quiesces: %d \n            T-hits: "
+                  "%d T-full: %d (percent)\nTime      : Time Alloc: %d Clock Ticks Used (in "
+                  "Thousands): %d\n\n\n",
+                  text, reported, fply, searches, quiesces, hits, full, alloc, used);
+    EXPECT_EQ(out.substr(at), expect);
+    EXPECT_EQ(fply, 4);
+    EXPECT_EQ(alloc, 2000000000);
+    EXPECT_EQ(reported, score);
+    EXPECT_EQ(searches, searchNodes);
     EXPECT_GT(searchNodes, 0);
 }
 

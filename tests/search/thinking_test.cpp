@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 
 #include "protocol/protocol.h"
@@ -30,6 +30,18 @@ class Thinking : public ::testing::Test {
         for (int i = 0; i < n; ++i) pvTable[0][i] = shuffle[i % 4];
         pvLength[0] = n;
     }
+    // The time column is the only figure that depends on the clock: read it back and
+    // compare the whole text with what the columns must hold.
+    static int centisOf(const std::string& line) {
+        int iteration, score, centis = -1;
+        std::sscanf(line.c_str(), "%d %d %d", &iteration, &score, &centis);
+        return centis;
+    }
+    static std::string columns(int iteration, int score, int centis, int nodes) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", iteration, score, centis, nodes);
+        return text;
+    }
     std::string post(int score, int ageMs = 1000) {
         lastPostTime = nowMs() - ageMs;
         testing::internal::CaptureStdout();
@@ -42,8 +54,7 @@ TEST_F(Thinking, ColumnsAndPaddingOfAShortLine) {
     setLine(3);
     std::string out = post(42);
     std::string pad(30, ' ');
-    std::regex line("  5      42  +[0-9]+     1234 g1f3 g8f6 f3g1 " + pad + "\n");
-    EXPECT_TRUE(std::regex_match(out, line)) << "[" << out << "]";
+    EXPECT_EQ(out, columns(5, 42, centisOf(out), 1234) + "g1f3 g8f6 f3g1 " + pad + "\n");
     EXPECT_EQ(searchBoard.historyIndex, 1);  // the line's moves were taken back
 }
 
@@ -57,9 +68,8 @@ TEST_F(Thinking, LongLinesAreCutAfterNineMoves) {
 TEST_F(Thinking, TimeColumnCountsCentisecondsSinceTheLastPost) {
     setLine(1);
     std::string out = post(0, 2500);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(out, m, std::regex("^  5       0  +([0-9]+) ")));
-    int centis = std::stoi(m[1]);
+    int centis = centisOf(out);
+    EXPECT_EQ(out.rfind(columns(5, 0, centis, 1234), 0), 0u) << out;
     EXPECT_GE(centis, 250);
     EXPECT_LT(centis, 300);
 }
@@ -127,10 +137,17 @@ TEST_F(Thinking, StatusLineOnlyAfterAPostLaterThanTheStart) {
     testing::internal::CaptureStdout();
     postStatus();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(std::regex_match(
-        out,
-        std::regex(" {13} +[0-9]+     1234  searching: e2e4 ..   \\( HT: +[0-9]+ percent \\)\r")))
-        << out;
+    int centis = -1, nodes = -1, percent = -1;
+    std::sscanf(out.c_str(), "%d %d", &centis, &nodes);
+    std::size_t ht = out.find("HT: ");
+    ASSERT_NE(ht, std::string::npos) << out;
+    std::sscanf(out.c_str() + ht + 4, "%d", &percent);
+    char expect[160];
+    std::snprintf(expect, sizeof expect,
+                  "             %5d %8d  searching: e2e4 ..   ( HT: %2d percent )\r", centis, nodes,
+                  percent);
+    EXPECT_EQ(out, expect);
+    EXPECT_EQ(nodes, 1234);
 }
 
 }  // namespace
