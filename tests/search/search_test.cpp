@@ -155,3 +155,99 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
 }
 
 }  // namespace
+
+namespace {
+
+class SearchRules : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        initEngineForTests();
+        if (!transpositionTable[0]) {
+            testing::internal::CaptureStdout();
+            ttAllocate(kDefaultHashBytes);
+            testing::internal::GetCapturedStdout();
+        }
+        stopSearch = searchAgain = moveNow = 0;
+        iterationNumber = 4;
+        nullreduct = 2;
+        forceext = 2;
+    }
+    void TearDown() override { forceext = 2; }
+    int nodes(const char* fen, int depth, Move hashMove = kNoMove) {
+        setUpFen(gameBoard, fen);
+        copyBoard(gameBoard, searchBoard);
+        ttClear();
+        historyReset();
+        if (isMove(hashMove)) ttStore(searchBoard, 0, hashMove, 0, -32000, 32000);
+        searchNodes = quiesceNodes = 0;
+        search(-32000, 32000, depth, 1, false);
+        return searchNodes + quiesceNodes;
+    }
+};
+
+// White's king on h1 is checked along the first rank by the rook on a1, and no White
+// piece can reach the first rank.
+const char* kOneEvasion = "4k3/1Bq2p2/3pp3/5N2/8/6P1/7P/r6K[] w - - 0 1";  // only Kg2
+const char* kTwoEvasions = "4k3/1Bq2p2/3pp3/5N2/8/6P1/8/r6K[] w - - 0 1";  // Kg2 and Kh2
+
+// The depth at which the position after the reply was stored: the root searched at
+// 16 in check gives its children 16 - 4 + checkext (3), plus forceext for a single reply.
+int childDepthAfter(Move reply) {
+    makeMove(searchBoard, reply);
+    const TTEntry* e = ttProbe(searchBoard);
+    int depth = e ? e->depth : -1;
+    unmakeMove(searchBoard);
+    return depth;
+}
+
+TEST_F(SearchRules, SingleReplyExtension) {
+    const Move kg2 = makeMoveWord(sq("h1"), sq("g2"), kKing);
+    nodes(kOneEvasion, 16);
+    EXPECT_EQ(childDepthAfter(kg2), 15 + 2);
+    nodes(kTwoEvasions, 16);
+    EXPECT_EQ(childDepthAfter(kg2), 15);
+    // The hash move in front of its own duplicate still counts as a single reply.
+    nodes(kOneEvasion, 16, kg2);
+    EXPECT_EQ(childDepthAfter(kg2), 15 + 2);
+    forceext = 0;
+    nodes(kOneEvasion, 16);
+    EXPECT_EQ(childDepthAfter(kg2), 15);
+    // The check extension applies only while ply < 2 x iterationNumber.
+    forceext = 2;
+    iterationNumber = 0;
+    nodes(kOneEvasion, 16);
+    EXPECT_EQ(childDepthAfter(kg2), 12 + 2);
+}
+
+TEST_F(SearchRules, HashMoveIsSearchedOnce) {
+    // The evasions come in the order Kg2, Kh2; with Kg2 as the hash move the list is
+    // Kg2, (Kg2), Kh2 and the duplicate is skipped, so the tree is the same.
+    Move kg2 = makeMoveWord(sq("h1"), sq("g2"), kKing);
+    EXPECT_EQ(nodes(kTwoEvasions, 16, kg2), nodes(kTwoEvasions, 16));
+}
+
+TEST_F(SearchRules, ForeignHashMoveIsNotMade) {
+    // A table move that does not fit the position (a knight that is not there) is
+    // treated as no move; the search is the same as without it.
+    Move foreign = makeMoveWord(sq("b1"), sq("c3"), kKnight);
+    EXPECT_EQ(nodes(kTwoEvasions, 16, foreign), nodes(kTwoEvasions, 16));
+    EXPECT_EQ(boardProblem(searchBoard), "");
+}
+
+TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
+    setUpFen(gameBoard, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3");
+    copyBoard(gameBoard, searchBoard);
+    ttClear();
+    gameBoard.timeStamp = nowMs() - 1000;
+    timeAllotted = 1;  // the time is up already
+    searchNodes = 0;
+    search(-32000, 32000, 200, 1, false);  // fifty plies: without the stop it would not end
+    EXPECT_EQ(stopSearch, 1);
+    // The input hook tests the time on every 20,002nd node; after the stop every node
+    // returns at once, so the rest of the count is the calls that unwind the line.
+    EXPECT_LE(searchNodes, 20002 + kMaxPly * 64);
+    stopSearch = 0;
+    timeAllotted = 2000000000;
+}
+
+}  // namespace
