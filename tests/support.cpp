@@ -23,6 +23,13 @@ void initEngineForTests() {
     crazyhouseMode = 1;
 }
 
+void ensureHashTables() {
+    if (transpositionTable[0]) return;
+    testing::internal::CaptureStdout();
+    ttAllocate(kDefaultHashBytes);
+    testing::internal::GetCapturedStdout();
+}
+
 void setUpFen(Board& b, const std::string& fen, bool bughouse) {
     initEngineForTests();
     newGame(b);

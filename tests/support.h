@@ -9,6 +9,9 @@
 // 2) and resets gameBoard to a new crazyhouse game.
 void initEngineForTests();
 
+// Allocates the default hash tables once, without their report line on the output.
+void ensureHashTables();
+
 // Sets up b (crazyhouse unless bughouse is true) from a FEN; fails the test on error.
 void setUpFen(Board& b, const std::string& fen, bool bughouse = false);
 

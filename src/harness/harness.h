@@ -9,6 +9,9 @@
 
 // Leaves of the legal move tree of the given depth (1 = the number of legal moves).
 std::uint64_t perft(Board& b, int depth);
+// Prints "MOVE: COUNT" for every legal root move in legal-list order, then an empty
+// line and "Nodes searched: TOTAL"; returns the total.
+std::uint64_t perftDivide(Board& b, int depth);
 // "marrowick perft [bughouse] DEPTH [FEN]"; returns the exit status.
 int runPerftMode(int argc, char** argv);
 

@@ -41,6 +41,23 @@ std::uint64_t perft(Board& b, int depth) {
     return leaves;
 }
 
+std::uint64_t perftDivide(Board& b, int depth) {
+    Move list[kMaxMoves];
+    const int n = legalMoves(b, list);
+    std::uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        makeMove(b, list[i]);
+        const std::uint64_t leaves = perft(b, depth - 1);
+        unmakeMove(b);
+        total += leaves;
+        char move[8];
+        moveToText(list[i], move);
+        outputf("%s: %llu\n", move, static_cast<unsigned long long>(leaves));
+    }
+    outputf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+    return total;
+}
+
 int runPerftMode(int argc, char** argv) {
     int arg = 2;
     const bool bughouse = arg < argc && std::strcmp(argv[arg], "bughouse") == 0;
@@ -81,18 +98,6 @@ int runPerftMode(int argc, char** argv) {
         }
     }
 
-    Move list[kMaxMoves];
-    const int n = legalMoves(b, list);
-    std::uint64_t total = 0;
-    for (int i = 0; i < n; ++i) {
-        makeMove(b, list[i]);
-        const std::uint64_t leaves = perft(b, depth - 1);
-        unmakeMove(b);
-        total += leaves;
-        char move[8];
-        moveToText(list[i], move);
-        outputf("%s: %llu\n", move, static_cast<unsigned long long>(leaves));
-    }
-    outputf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+    perftDivide(b, depth);
     return 0;
 }

@@ -9,11 +9,7 @@ template <PieceType type>
 inline int emitCaptures(const Board& b, Move* list, int n, Bitboard pieces, Bitboard targets) {
     for (; pieces; pieces &= pieces - 1) {
         const Square s = lowestSquare(pieces);
-        Bitboard a;
-        if constexpr (type == kBishop) a = bishopAttacksFrom(b, s);
-        if constexpr (type == kRook) a = rookAttacksFrom(b, s);
-        if constexpr (type == kQueen) a = rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
-        if constexpr (type == kKnight) a = knightAttacks[s];
+        const Bitboard a = attacksFrom(b, type, s);  // the type is fixed: the switch folds away
         n = emitMoves(list, n, s, type, a & targets);
     }
     return n;

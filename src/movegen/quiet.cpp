@@ -23,11 +23,7 @@ template <PieceType type>
 inline int collect(const Board& b, Source* src, int m, Bitboard pieces, Bitboard empty) {
     for (; pieces; pieces &= pieces - 1) {
         const Square s = lowestSquare(pieces);
-        Bitboard a;
-        if constexpr (type == kBishop) a = bishopAttacksFrom(b, s);
-        if constexpr (type == kRook) a = rookAttacksFrom(b, s);
-        if constexpr (type == kQueen) a = rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
-        if constexpr (type == kKnight) a = knightAttacks[s];
+        const Bitboard a = attacksFrom(b, type, s);  // the type is fixed: the switch folds away
         src[m++] = {Move(s) | Move(type) << 16, a & empty, type};
     }
     return m;

@@ -50,19 +50,6 @@ void commandPerft(const CommandLine& c) {
         return;
     }
     const std::int32_t start = nowMs();
-    Board& b = gameBoard;
-    Move list[kMaxMoves];
-    const int n = legalMoves(b, list);
-    std::uint64_t total = 0;
-    for (int i = 0; i < n; ++i) {
-        makeMove(b, list[i]);
-        const std::uint64_t leaves = perft(b, depth - 1);
-        unmakeMove(b);
-        total += leaves;
-        char move[8];
-        moveToText(list[i], move);
-        outputf("%s: %llu\n", move, static_cast<unsigned long long>(leaves));
-    }
-    outputf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+    perftDivide(gameBoard, depth);
     outputf("Time: %d ms\n", nowMs() - start);
 }

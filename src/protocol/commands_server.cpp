@@ -34,25 +34,8 @@ void resizeHash(std::int64_t mib) {
 }
 
 PieceType holdingPiece(char c) {
-    switch (c) {
-        case 'P':
-        case 'p':
-            return kPawn;
-        case 'N':
-        case 'n':
-            return kKnight;
-        case 'B':
-        case 'b':
-            return kBishop;
-        case 'R':
-        case 'r':
-            return kRook;
-        case 'Q':
-        case 'q':
-            return kQueen;
-        default:
-            return kNone;
-    }
+    const PieceType t = charToPiece(c);
+    return t == kKing ? kNone : t;  // kings are never in hand
 }
 
 }  // namespace

@@ -26,11 +26,21 @@ inline void copyLine(int ply, Move m) {
     pvLength[ply] = n + 1;
 }
 
-// Searches one child and updates the node's best score, move and line.
-inline int searchChild(Move m, int& alpha, int beta, int& best, Move& bestMove, int depth,
-                       int ply) {
+// A quiet move keeps its full depth when it checks or looks tactical.
+inline int quietChildDepth(const Board& b, Move m, int depth) {
+    if (checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
+        escapeOrDefence(b, moveFrom(m), moveTo(m)))
+        return depth;
+    return depth - 2;
+}
+
+// Searches one child and updates the node's best score, move and line. A quiet move
+// (reduceQuiet) learns its depth only once it has been made.
+inline void searchChild(Move m, int& alpha, int beta, int& best, Move& bestMove, int depth, int ply,
+                        bool reduceQuiet = false) {
     Board& b = searchBoard;
     makeMove(b, m);
+    if (reduceQuiet) depth = quietChildDepth(b, m, depth);
     int s = -search(-beta, -alpha, depth, ply + 1, false);
     unmakeMove(b);
     if (s > best) {
@@ -39,15 +49,6 @@ inline int searchChild(Move m, int& alpha, int beta, int& best, Move& bestMove, 
         copyLine(ply, m);
     }
     if (best > alpha) alpha = best;
-    return s;
-}
-
-// A quiet move keeps its full depth when it checks or looks tactical.
-inline int quietChildDepth(const Board& b, Move m, int depth) {
-    if (checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
-        escapeOrDefence(b, moveFrom(m), moveTo(m)))
-        return depth;
-    return depth - 2;
 }
 
 }  // namespace
@@ -153,21 +154,9 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
                                                 hashMove, kAllCaptures)) {
                 Move* list = plyMoveLists[ply];
                 int n = generateQuietMoves(b, list);
-                for (int i = 0; i < n; ++i) {
-                    Move m = list[i];
-                    if (m == hashMove) continue;
-                    makeMove(b, m);
-                    int childDepth = quietChildDepth(b, m, ext + depth);
-                    int s = -search(-beta, -alpha, childDepth, ply + 1, false);
-                    unmakeMove(b);
-                    if (s > best) {
-                        best = s;
-                        bestMove = m;
-                        copyLine(ply, m);
-                    }
-                    if (best > alpha) alpha = best;
-                    if (best >= beta) break;
-                }
+                for (int i = 0; i < n && best < beta; ++i)
+                    if (list[i] != hashMove)
+                        searchChild(list[i], alpha, beta, best, bestMove, ext + depth, ply, true);
             }
         } else {
             if (nullChild || standPatAllowed(b)) {

@@ -11,24 +11,6 @@ namespace {
 Move replies[kMaxMoves];
 int replyScores[kMaxMoves];
 
-void sortReplies(int n) {
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (int i = 0; i + 1 < n; ++i) {
-            if (replyScores[i + 1] > replyScores[i]) {
-                int s = replyScores[i];
-                replyScores[i] = replyScores[i + 1];
-                replyScores[i + 1] = s;
-                Move m = replies[i];
-                replies[i] = replies[i + 1];
-                replies[i + 1] = m;
-                swapped = true;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void ponder() {
@@ -60,7 +42,7 @@ void ponder() {
             if (!stopSearch) replyScores[i] = s;
         }
         if (stopSearch) break;
-        sortReplies(n);
+        sortByScore(replies, replyScores, n);
         ++iterationNumber;
     }
     pondering = 0;

@@ -2,6 +2,7 @@
 // moves, an aspiration test for the first move and null-window tests for the rest,
 // re-sorting after every iteration, and the "Found move: " report.
 #include <cstdint>
+#include <utility>
 
 #include "eval/eval.h"
 #include "movegen/movegen.h"
@@ -18,6 +19,20 @@ int rootScores[kMaxMoves];
 
 // Past iteration 31 (only while the engine sits) the deepest nominal depth is kept:
 // the tree is then tiny or the table answers, and the depth must fit the table.
+// Repeated passes over neighbours until one exchanges nothing.
+void sortByScore(Move* moves, int* scores, int n) {
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int i = 0; i + 1 < n; ++i) {
+            if (scores[i + 1] > scores[i]) {
+                std::swap(scores[i], scores[i + 1]);
+                std::swap(moves[i], moves[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
+
 int iterationDepthOf(int iteration) {
     if (iteration < 0) return 0;
     return iterationDepth[iteration < 31 ? iteration : 31];
@@ -32,25 +47,6 @@ void rootLine(Move m) {
     pvTable[0][0] = m;
     for (int i = 0; i < n; ++i) pvTable[0][i + 1] = pvTable[1][i];
     pvLength[0] = n + 1;
-}
-
-// Stable: equal scores keep their order.
-void sortRootMoves(Move* list, int* scores, int n) {
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (int i = 0; i + 1 < n; ++i) {
-            if (scores[i + 1] > scores[i]) {
-                int s = scores[i];
-                scores[i] = scores[i + 1];
-                scores[i + 1] = s;
-                Move m = list[i];
-                list[i] = list[i + 1];
-                list[i + 1] = m;
-                swapped = true;
-            }
-        }
-    }
 }
 
 // The allotment may have been doubled or cut far beyond the int range.
@@ -189,7 +185,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
                 postThinking(score);
             }
         }
-        sortRootMoves(list, rootScores, n);
+        sortByScore(list, rootScores, n);
         if (!analyzeMode && !engineSitting &&
             (score > 20000 || score < -20000 || rootScores[1] < -29970))
             stopSearch = 1;

@@ -15,11 +15,7 @@ class Root : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        if (!transpositionTable[0]) {
-            testing::internal::CaptureStdout();
-            ttAllocate(kDefaultHashBytes);
-            testing::internal::GetCapturedStdout();
-        }
+        ensureHashTables();
         ttClear();
         stopSearch = searchAgain = moveNow = 0;
         analyzeMode = forceMode = xboardMode = 0;

@@ -14,11 +14,7 @@ class Search : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        if (!transpositionTable[0]) {
-            testing::internal::CaptureStdout();
-            ttAllocate(kDefaultHashBytes);
-            testing::internal::GetCapturedStdout();
-        }
+        ensureHashTables();
         ttClear();
         stopSearch = searchAgain = moveNow = 0;
         analyzeMode = forceMode = 0;
@@ -162,11 +158,7 @@ class SearchRules : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        if (!transpositionTable[0]) {
-            testing::internal::CaptureStdout();
-            ttAllocate(kDefaultHashBytes);
-            testing::internal::GetCapturedStdout();
-        }
+        ensureHashTables();
         stopSearch = searchAgain = moveNow = 0;
         iterationNumber = 4;
         nullreduct = 2;
