@@ -1,0 +1,224 @@
+// Search speed: the root search on a fixed set of positions, each to a fixed depth,
+// from a cleared table and history with a fixed personality, single thread. Reports
+// the nodes (searches + quiescence nodes) and nodes per second, and prints the total
+// node count once as a signature on standard error: the count is deterministic, so a
+// change in it means the search itself behaves differently, not just faster.
+//
+// The engine's thinking output goes to descriptor 1 and is sent to /dev/null while a
+// search runs. The input poll never reads standard input here: the input ring is put
+// into its driven-by-hand state, so no reader thread starts, and the depth limit sets
+// an allotment of 2,000,000,000 ms, so the poll's time test never stops a search.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "eval/eval.h"
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+namespace {
+
+struct Sample {
+    const char* name;
+    const char* fen;
+    bool bughouse;
+    int sd;  // the depth limit: iterations 1 to sd - 1 complete
+};
+
+// Depths chosen so that each search takes a few tenths of a second. pub-midgame is
+// not among them: the search finds a mate there within a few thousand nodes.
+constexpr Sample kSamples[] = {
+    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1", false, 13},
+    {"pub-middlegame", "r1bqk2r/pppp1ppp/2n1p3/4P3/1b1Pn3/2NB1N2/PPP2PPP/R1BQK2R[] b KQkq - 0 1",
+     false, 12},
+    {"kiwipete-zh", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R[] w KQkq - 0 1", false,
+     11},
+    {"game-eng1-ply45", "1r3rk1/2p2p1p/2p1bqpP/p2pB2Q/3N4/2PP3P/PP2PP2/R3KBR1[BNNnp] b Q - 1 23",
+     false, 10},
+    {"game-eng2-ply46", "r2q1r1k/2p2pp1/p4n2/1p1pb1Nb/6pP/NB2P3/PPPQ1P2/5RK1[BNPrpp] w - - 0 24",
+     false, 10},
+    {"game-eng4-ply40", "r4k1r/p1pQ1Ppp/1p2p3/4pn2/1P1Pn2q/3P1KnP/PP4PN/R1B1BBR1[Pb] w - - 0 21",
+     false, 10},
+    {"game-eng5-ply38", "r4k1r/pppbqpp1/6np/2p1P3/B1Nn1B2/8/P2Q1PPP/R3KB1R[NPPpp] w KQ - 0 20",
+     false, 11},
+    {"bughouse-eng3-ply47",
+     "r3k2r/1pp1pp2/1N1p2bp/p7/4n3/1P3pN1/PbPB1P1P/RN2K1R1[QBPqpp] b Qkq - 0 24", true, 10},
+};
+constexpr int kSampleCount = int(std::size(kSamples));
+
+struct Outcome {
+    long long nodes;
+    double seconds;      // of the root search alone, without the set-up and table clear
+    int completedPlies;  // iterations completed
+    Move move;
+    int score;
+};
+
+// Descriptor 1 to /dev/null and back; the benchmark's own report is flushed first.
+int savedStdout = -1;
+
+void silenceStdout() {
+    std::cout.flush();
+    std::fflush(stdout);
+    savedStdout = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (savedStdout < 0 || null < 0 || dup2(null, 1) < 0) {
+        std::fprintf(stderr, "cannot redirect standard output\n");
+        std::exit(1);
+    }
+    close(null);
+}
+
+void restoreStdout() {
+    dup2(savedStdout, 1);
+    close(savedStdout);
+    savedStdout = -1;
+}
+
+void prepareEngine() {
+    static bool done = false;
+    if (done) return;
+    seedRandom(1);
+    defaultPersonality();
+    buildTables();
+    // The polls find the ring empty and start no reader: stdin is never read.
+    inputResetForTests();
+    silenceStdout();
+    const int allocated = ttAllocate(kDefaultHashBytes);
+    restoreStdout();
+    if (allocated != 0) {
+        std::fprintf(stderr, "cannot allocate the transposition table\n");
+        std::exit(1);
+    }
+    done = true;
+}
+
+// Everything a search reads is set here, so that the order in which the benchmarks
+// run (the other benchmarks rebuild the square tables with their own personality)
+// does not change the node count.
+Outcome searchSample(const Sample& s) {
+    prepareEngine();
+    defaultPersonality();
+    nullreduct = 2;
+    nkfactor = 5;
+    defactor = 3;  // read only when the square tables are built
+    buildSquareTables();
+    sd = s.sd;
+    crazyhouseMode = s.bughouse ? 0 : 1;
+    analyzeMode = forceMode = learnOn = 0;
+    engineSitting = partnerSitting = partnerSaidGo = 0;
+    ratingDifference = 0;
+    pondering = 0;
+
+    newGame(gameBoard);
+    if (s.bughouse)
+        selectBughouse(gameBoard);
+    else
+        selectCrazyhouse(gameBoard);
+    char error[256];
+    if (setupFen(gameBoard, s.fen, error, sizeof error) != 0) {
+        std::fprintf(stderr, "%s: %s\n", s.name, error);
+        std::exit(1);
+    }
+    setEngineColour(gameBoard, gameBoard.sideToMove);
+    gameBoard.timeStamp = nowMs();
+    copyBoard(gameBoard, searchBoard);
+
+    ttClear();
+    historyReset();
+    stopSearch = searchAgain = moveNow = 0;
+    searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+
+    Outcome out{};
+    silenceStdout();
+    const auto begin = std::chrono::steady_clock::now();
+    rootSearch(32, out.move, out.score);
+    const auto end = std::chrono::steady_clock::now();
+    restoreStdout();
+    out.seconds = std::chrono::duration<double>(end - begin).count();
+    out.nodes = (long long)searchNodes + quiesceNodes;
+    out.completedPlies = iterationNumber - 1;
+    sd = 0;
+    return out;
+}
+
+// A search that stopped before its depth limit was stopped by something else than the
+// depth (a mate score ends it early too, but none of these positions has one).
+bool checkOutcome(benchmark::State& state, const Sample& s, const Outcome& o) {
+    if (o.completedPlies != s.sd - 1) {
+        state.SkipWithError("the search stopped before its depth limit");
+        return false;
+    }
+    if (inputLinesWaiting() != 0) {
+        state.SkipWithError("input arrived during the search");
+        return false;
+    }
+    return true;
+}
+
+long long firstNodes[kSampleCount];  // per sample, from its first search; 0 until then
+
+bool checkDeterministic(benchmark::State& state, int i, long long nodes) {
+    if (firstNodes[i] == 0) firstNodes[i] = nodes;
+    if (firstNodes[i] == nodes) return true;
+    state.SkipWithError("the node count differs between runs");
+    return false;
+}
+
+void setCounters(benchmark::State& state, long long nodesPerRun) {
+    state.counters["nodes"] = double(nodesPerRun);
+    state.counters["nps"] = benchmark::Counter(double(nodesPerRun) * double(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+void searchPosition(benchmark::State& state) {
+    const int i = int(state.range(0));
+    const Sample& s = kSamples[i];
+    state.SetLabel(s.name);
+    long long nodes = 0;
+    for (auto _ : state) {
+        const Outcome o = searchSample(s);
+        if (!checkOutcome(state, s, o) || !checkDeterministic(state, i, o.nodes)) return;
+        nodes = o.nodes;
+        state.SetIterationTime(o.seconds);
+    }
+    setCounters(state, nodes);
+}
+BENCHMARK(searchPosition)
+    ->DenseRange(0, kSampleCount - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The whole set in one run; its total is the signature.
+void searchSet(benchmark::State& state) {
+    long long total = 0;
+    for (auto _ : state) {
+        total = 0;
+        double seconds = 0;
+        for (int i = 0; i < kSampleCount; ++i) {
+            const Outcome o = searchSample(kSamples[i]);
+            if (!checkOutcome(state, kSamples[i], o) || !checkDeterministic(state, i, o.nodes))
+                return;
+            total += o.nodes;
+            seconds += o.seconds;
+        }
+        state.SetIterationTime(seconds);
+    }
+    static bool printed = false;
+    if (!printed) {
+        std::fprintf(stderr, "search signature: %lld\n", total);
+        for (int i = 0; i < kSampleCount; ++i)
+            std::fprintf(stderr, "  %-20s %lld nodes\n", kSamples[i].name, firstNodes[i]);
+        printed = true;
+    }
+    setCounters(state, total);
+}
+BENCHMARK(searchSet)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
