@@ -43,7 +43,8 @@ void thinkAndMove(Move& move) {
         searchPass(move, score);
         bool skipRepeatTest = false;  // the mated wait ended with searchAgain set
         if (!crazyhouseMode) {
-            if (!isLegalMove(gameBoard, move)) {
+            const bool playable = isLegalMove(gameBoard, move);
+            if (!playable) {
                 // No move, or the game board changed under the search.
                 if (!sitAnnounced) {
                     announceSitting(move, score);
@@ -57,20 +58,26 @@ void thinkAndMove(Move& move) {
                 output("tellics ptell go (I am ok)\n");
                 askedPartnerToSit = 0;
             }
-            if (score <= -29910) {
-                if (!engineSitting) {
+            // A pass without a playable move is no verdict on the position: its score
+            // is the -32000 of an empty search, or belongs to another position.
+            if (playable && score <= -29910) {
+                // In force mode the move will not be played: nothing to sit for.
+                if (!engineSitting && !forceMode) {
                     output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
                     engineSitting = 1;
                     for (;;) {
                         searchPollInput();
                         if (!engineSitting) break;
                         if (searchAgain) {
+                            // "go" or "force": the next pass is a fresh decision, not
+                            // a sitting search that only a partner tell could end.
+                            stopSitting();
                             skipRepeatTest = true;
                             break;
                         }
                     }
                 }
-            } else if (score <= -20000 && !partnerSitting) {
+            } else if (playable && score <= -20000 && !partnerSitting) {
                 searchAgain = 1;
                 gameBoard.timeStamp = nowMs();
                 output("tellics ptell sit (I am in trouble)\n");

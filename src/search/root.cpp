@@ -117,7 +117,8 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         rootMoveIndex = 0;
         move = kNoMove;
         output("  0 -32000       0        0  #-0   \n");
-        waitForInput();
+        // In bughouse the move decision tells the partner and waits itself.
+        if (crazyhouseMode) waitForInput();
         return;
     }
 
