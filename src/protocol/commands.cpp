@@ -108,6 +108,10 @@ const CommandRow commandTable[] = {
     {"option", commandIgnore, nullptr},
     {"st", commandIgnore, nullptr},
     {"nps", commandIgnore, nullptr},
+    // XBoard asks for a status update with "." every few seconds of analysis; read as
+    // a move it was answered "Illegal move: .", which an interface may take as the
+    // refusal of the move it sent last. The thinking lines already give the status.
+    {".", commandIgnore, nullptr},
     // Anything else is a move: commandMove.
 };
 

@@ -14,6 +14,11 @@ namespace {
 
 int percentFull() { return ttEntries ? int(std::int64_t(ttFreshStores) * 100 / ttEntries) : 0; }
 
+// A carriage return lets the next analysis line overwrite this one on a console. An
+// interface splits the output at line feeds only: there every line must be whole, or
+// it is glued to the next and the interface shows the stale half.
+const char* lineEnd(bool overwrite) { return overwrite && !xboardMode ? "\r" : "\n"; }
+
 const char* face(int score) {
     if (score > 500) {
         if (decisiveMoveNumber == 0) decisiveMoveNumber = gameBoard.historyIndex;
@@ -67,7 +72,7 @@ void postThinking(int score) {
         outputf("%3d  %6d  %5d %8d ", iterationNumber, score, centis, searchNodes);
         for (int i = k; i < 9; ++i) len += std::snprintf(line + len, sizeof line - len, "     ");
         output(line);
-        output(analyzeMode && elapsed < 200 ? "\r" : "\n");
+        output(lineEnd(analyzeMode && elapsed < 200));
     }
     for (int i = 0; i < k; ++i) unmakeMove(b);
     lastPostTime = lastStatusTime = nowMs();
@@ -80,8 +85,8 @@ void postStatus() {
     if (isMove(m)) {
         char text[8];
         moveToText(m, text);
-        outputf("             %5d %8d  searching: %s ..   ( HT: %2d percent )\r",
-                (now - lastPostTime) / 10, searchNodes, text, percentFull());
+        outputf("             %5d %8d  searching: %s ..   ( HT: %2d percent )%s",
+                (now - lastPostTime) / 10, searchNodes, text, percentFull(), lineEnd(true));
     }
     lastStatusTime = now;
 }

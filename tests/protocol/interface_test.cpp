@@ -1,0 +1,149 @@
+// The engine as an interface sees it: XBoard reads the engine's output line by line,
+// split at line feeds only, and in analysis it sends "." every few seconds to ask for
+// a status update. These tests replay what XBoard sends and read the answers the way
+// it reads them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "protocol/engine_process.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+#include "support.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kTablesLine =
+    "Created 16777216 byte transposition table and 4194304 byte learn table.";
+// Both sides hold a pawn; White to move with castling still open.
+const std::string kPosition =
+    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R[Pp] w KQkq - 4 5";
+
+// The iteration of a thinking line as an interface parses it (iteration, score, time,
+// nodes, then the moves); 0 for any other line.
+int iterationOf(const std::string& line) {
+    int iteration = 0, score, centis, nodes, end = 0;
+    if (std::sscanf(line.c_str(), "%d %d %d %d %n", &iteration, &score, &centis, &nodes, &end) !=
+            4 ||
+        end == 0)
+        return 0;
+    return iteration;
+}
+
+// Reads lines until a thinking line of at least the given iteration; all lines read.
+Lines readUntilIteration(EngineProcess& e, int iteration, bool* reached) {
+    Lines read;
+    *reached = false;
+    for (bool found = true; found && !*reached;) {
+        Lines more = e.readUntil("", 20000, &found);
+        for (const std::string& line : more) {
+            read.push_back(line);
+            *reached = *reached || iterationOf(line) >= iteration;
+        }
+    }
+    return read;
+}
+
+// The analysis session XBoard runs for a position set up with holdings, with its
+// status request, a move, a take-back and the end of the analysis.
+TEST(XboardAnalysis, EveryPostIsAWholeLineAndTheStatusRequestIsNoMove) {
+    EngineProcess e;
+    ASSERT_TRUE(e.start());
+    e.readUntil(kTablesLine);
+    for (const std::string& line :
+         {std::string("xboard"), std::string("protover 2"), std::string("new"),
+          std::string("variant crazyhouse"), std::string("level 40 5 0"), std::string("post"),
+          std::string("hard"), std::string("force"), "setboard " + kPosition,
+          std::string("analyze")})
+        e.send(line);
+    bool reached = false;
+    // The first iterations come a few milliseconds apart: on a console each overwrote
+    // the one before; an interface must get every one of them.
+    Lines seen = readUntilIteration(e, 8, &reached);
+    ASSERT_TRUE(reached);
+    int iterationsSeen = 0;
+    for (const std::string& line : seen)
+        if (iterationOf(line) > 0) ++iterationsSeen;
+    EXPECT_GE(iterationsSeen, 8);
+
+    e.send(".");
+    e.send("P@d5");  // the analysis goes on for Black
+    Lines more = readUntilIteration(e, 6, &reached);
+    EXPECT_TRUE(reached);
+    seen.insert(seen.end(), more.begin(), more.end());
+    e.send("undo");
+    e.send("e1g1");
+    e.send("exit");
+    more = e.sync();
+    seen.insert(seen.end(), more.begin(), more.end());
+    for (const std::string& line : seen) {
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+        EXPECT_NE(line.rfind("Illegal move", 0), 0u) << line;
+        EXPECT_NE(line.rfind("Error", 0), 0u) << line;
+    }
+    // Out of analysis the engine only follows moves: Black's reply is taken silently
+    // and nothing is searched any more.
+    e.send("e8g8");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(e.sync(), Lines{});
+    EXPECT_EQ(e.quit(), 0);
+}
+
+// The same two line ends inside the engine: a quick analysis post and the status
+// line, which end in a carriage return for a console user.
+class InterfaceLineEnds : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        initEngineForTests();
+        copyBoard(gameBoard, searchBoard);
+        crazyhouseMode = 1;
+        analyzeMode = 1;
+        stopSearch = 0;
+        iterationNumber = 5;
+        pvTable[0][0] = makeMoveWord(sq("g1"), sq("f3"), kKnight);
+        pvLength[0] = 1;
+        plyMoveLists[0][0] = pvTable[0][0];
+        rootMoveIndex = 0;
+    }
+    void TearDown() override { analyzeMode = xboardMode = 0; }
+
+    static std::string quickPost() {
+        lastPostTime = nowMs();
+        testing::internal::CaptureStdout();
+        postThinking(30);
+        return testing::internal::GetCapturedStdout();
+    }
+    static std::string status() {
+        searchStartTime = nowMs() - 10000;
+        lastStatusTime = lastPostTime = searchStartTime + 300;
+        testing::internal::CaptureStdout();
+        postStatus();
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(InterfaceLineEnds, LineFeedsUnderAnInterfaceCarriageReturnsOnAConsole) {
+    struct {
+        int xboard;
+        char end;
+    } cases[] = {{0, '\r'}, {1, '\n'}};
+    for (const auto& c : cases) {
+        xboardMode = c.xboard;
+        const std::string post = quickPost(), line = status();
+        ASSERT_FALSE(post.empty());
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(post.back(), c.end) << "xboard " << c.xboard << ": " << post;
+        EXPECT_EQ(line.back(), c.end) << "xboard " << c.xboard << ": " << line;
+        EXPECT_NE(line.find("searching: g1f3 .."), std::string::npos) << line;
+        // Only the last character differs.
+        EXPECT_EQ(post.find_first_of("\r\n"), post.size() - 1) << post;
+    }
+}
+
+}  // namespace
