@@ -31,6 +31,10 @@ const char* kMatedFen = "k7/2K5/2N5/3p4/2PPP3/8/8/8[Q] b - - 0 1";
 // dropped between the rook and the king would parry, and Black holds none.
 const char* kNeedsPieceFen = "k6R/pp6/8/8/8/8/8/K7[] b - - 0 1";
 
+// Instead of the 90 ms of a bughouse move: the mates below are then found in the
+// third iteration however loaded the machine is. A sitting search ignores the limit.
+const char* kDepthLimit = "sd 6";
+
 const std::string kInTrouble = "tellics ptell sit (I am in trouble)";
 const std::string kMated = "tellics ptell sitting (I am mated)";
 const std::string kGo = "tellics ptell go";
@@ -150,7 +154,7 @@ TEST(SittingProcess, MatedOrInTroubleDependsOnWhetherThePartnerSits) {
         engines.push_back(std::make_unique<Engine>());
         Engine& e = *engines.back();
         ASSERT_TRUE(e.start());
-        e.send({"variant bughouse", std::string("setboard ") + kMatedFen});
+        e.send({"variant bughouse", kDepthLimit, std::string("setboard ") + kMatedFen});
         e.send(c.tells);
         e.send({"go"});
     }
@@ -196,7 +200,7 @@ TEST(SittingProcess, WhatEndsTheMatedWait) {
         engines.push_back(std::make_unique<Engine>());
         Engine& e = *engines.back();
         ASSERT_TRUE(e.start());
-        e.send({"variant bughouse", std::string("setboard ") + kMatedFen, "go"});
+        e.send({"variant bughouse", kDepthLimit, std::string("setboard ") + kMatedFen, "go"});
     }
     for (std::size_t i = 0; i < engines.size(); ++i) {
         EXPECT_EQ(tellsIn(engines[i]->upTo(kGo)), (Lines{kMated, kGo})) << cases[i].line;
@@ -238,7 +242,8 @@ TEST(SittingProcess, TroubleThenOkThenTheOpponentWaits) {
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(b.start());
     b.send({"variant bughouse", "e2e4"});
-    a.send({"variant bughouse", std::string("setboard ") + kMatedFen, "ptell cancel", "go"});
+    a.send({"variant bughouse", kDepthLimit, std::string("setboard ") + kMatedFen, "ptell cancel",
+            "go"});
 
     EXPECT_EQ(tellsIn(a.upTo(kGo)), (Lines{kInTrouble, kMated, kGo}));
     a.send({"ptell go"});
@@ -351,9 +356,17 @@ TEST(SittingProcess, PartnerSitHoldsTheMoveUntilReleased) {
     for (std::size_t i = 0; i < engines.size(); ++i) {
         SCOPED_TRACE(cases[i].release);
         Engine& e = *engines[i];
-        const std::string move = e.nextMove();
+        Lines before;
+        const std::string move = e.nextMove(&before);
         EXPECT_TRUE(legalIn(afterE4, move)) << move;
         EXPECT_EQ(tellsIn(e.seen), Lines{kSitting});
+        // The report: allotted 90 ms, searched for the whole time it sat.
+        int allotted = 0, used = 0;
+        for (const std::string& l : before)
+            std::sscanf(l.c_str(), "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d",
+                        &allotted, &used);
+        EXPECT_EQ(allotted, 90);
+        EXPECT_GE(used, 1000);
         e.finish();
     }
 }

@@ -234,7 +234,10 @@ TEST(PonderProcess, NoReplyLeftForTheOpponent) {
     for (auto& c : cases) {
         engines.push_back(std::make_unique<Engine>());
         ASSERT_TRUE(engines.back()->start());
-        engines.back()->send({"variant crazyhouse", std::string("setboard ") + c.fen, "go"});
+        // The depth limit, not the clock, ends the search: the stalemate is seen in the
+        // third iteration.
+        engines.back()->send(
+            {"variant crazyhouse", "sd 6", std::string("setboard ") + c.fen, "go"});
     }
     for (std::size_t i = 0; i < engines.size(); ++i) {
         SCOPED_TRACE(cases[i].fen);
