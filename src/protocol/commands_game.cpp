@@ -133,7 +133,17 @@ void commandGo(const CommandLine&) {
     if (!gameActive) return;
     forceMode = 0;
     analyzeMode = 0;
+    // "time" and "otim" name the engine's clock and its opponent's, whatever colour
+    // either plays. Interfaces send them just before "go"; when "go" hands the engine
+    // the other colour, the two clocks change hands with it, or the engine would
+    // think on its opponent's time.
+    const Colour before = engineColour(gameBoard);
     setEngineColour(gameBoard, sideToMove(gameBoard));
+    if (engineColour(gameBoard) != before) {
+        const std::int32_t own = clockOf(gameBoard, before);
+        setClock(gameBoard, before, clockOf(gameBoard, opposite(before)));
+        setClock(gameBoard, opposite(before), own);
+    }
     gameBoard.timeStamp = nowMs();
     restartSearch();
 }

@@ -1,7 +1,7 @@
 // The engine as an interface sees it: XBoard reads the engine's output line by line,
-// split at line feeds only, and in analysis it sends "." every few seconds to ask for
-// a status update. These tests replay what XBoard sends and read the answers the way
-// it reads them.
+// split at line feeds only; in analysis it sends "." every few seconds to ask for a
+// status update; before every "go" it sends the engine's clock and its opponent's.
+// These tests replay what XBoard sends and read the answers the way it reads them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -144,6 +144,45 @@ TEST_F(InterfaceLineEnds, LineFeedsUnderAnInterfaceCarriageReturnsOnAConsole) {
         // Only the last character differs.
         EXPECT_EQ(post.find_first_of("\r\n"), post.size() - 1) << post;
     }
+}
+
+std::string run(const std::string& line) {
+    testing::internal::CaptureStdout();
+    handleCommand(line.c_str());
+    return testing::internal::GetCapturedStdout();
+}
+
+// XBoard starts every game with "new", "variant" and "force" (the engine then holds
+// Black), and hands the engine its side with "time", "otim" and "go". The engine's
+// clock must be the one it plays with, whichever colour "go" gives it.
+TEST(XboardClocks, TimeBeforeGoBelongsToTheColourGoHandsTheEngine) {
+    struct {
+        const char* name;
+        std::vector<std::string> moves;  // played in force mode before the clocks
+        Colour engine;
+    } cases[] = {{"the engine takes White at the start", {}, kWhite},
+                 {"the engine keeps Black", {"e2e4"}, kBlack},
+                 {"the engine takes White in the middle of a game", {"e2e4", "e7e5"}, kWhite}};
+    initEngineForTests();
+    ensureHashTables();
+    for (const auto& c : cases) {
+        for (const char* line : {"new", "variant crazyhouse", "force"}) run(line);
+        for (const std::string& move : c.moves) EXPECT_EQ(run(move), "") << c.name;
+        run("time 300");
+        run("otim 5900");
+        run("go");
+        EXPECT_EQ(engineColour(gameBoard), c.engine) << c.name;
+        EXPECT_EQ(clockOf(gameBoard, c.engine), 3000) << c.name;
+        EXPECT_EQ(clockOf(gameBoard, opposite(c.engine)), 59000) << c.name;
+        // The next clocks arrive with the engine's colour settled.
+        run("time 250");
+        run("otim 5800");
+        EXPECT_EQ(clockOf(gameBoard, c.engine), 2500) << c.name;
+        EXPECT_EQ(clockOf(gameBoard, opposite(c.engine)), 58000) << c.name;
+    }
+    run("force");
+    gameActive = forceMode = 0;
+    stopSearch = searchAgain = moveNow = 0;
 }
 
 }  // namespace
