@@ -85,7 +85,12 @@ void commandAnalyze(const CommandLine&) {
 }
 
 void commandHard(const CommandLine&) { ponderOn = 1; }
-void commandEasy(const CommandLine&) { ponderOn = 0; }
+// An interface says "easy" to have the opponent's time left alone: a ponder search
+// that is already running ends too.
+void commandEasy(const CommandLine&) {
+    ponderOn = 0;
+    if (pondering) requestStop();
+}
 
 void commandResult(const CommandLine& c) {
     if (crazyhouseMode == 1 && learnOn) learnFromTheResult(c.word[1]);

@@ -255,3 +255,26 @@ TEST(PonderProcess, NoReplyLeftForTheOpponent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PonderStop, EasyEndsARunningPonderSearch) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    engine.send("variant crazyhouse");
+    engine.send("e2e4");  // the engine answers as Black, then ponders
+    bool found = false;
+    engine.readUntil("pondering", 60000, &found);
+    ASSERT_TRUE(found) << "no ponder search started";
+    engine.send("easy");
+    engine.sync();
+    // Left running, the ponder search would post its next iterations within moments.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    Lines after = engine.sync();
+    int more = 0;
+    for (const std::string& l : after) more += l.rfind("pondering", 0) == 0;
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(engine.quit(), 0);
+}
+
+}  // namespace
