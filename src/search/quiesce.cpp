@@ -14,6 +14,10 @@ int quiesce(int alpha, int beta, int ply) {
     if (generateCaptures(b, list) == 0) return eval(b);
     ++quiesceNodes;
     int best = eval(b);
+    // Standing pat already holds: no capture would be tried, so none is ordered. The
+    // ordering's other product, the best gain at this index, is read only by the
+    // threat test of a full-depth node here, which orders its own captures first.
+    if (best >= beta) return best;
     const int goodEnd = orderCaptures(b, list);
     for (int i = 0; i < goodEnd && best < beta; ++i) {
         if (best > alpha) alpha = best;
