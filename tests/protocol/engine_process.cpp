@@ -242,6 +242,10 @@ int EngineProcess::waitExit(int timeoutMs) {
         if (std::chrono::steady_clock::now() > deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // The engine is gone, but what it wrote last may still sit in the pipes: the
+    // collectors end at the pipes' end, and only then is the output complete.
+    if (outputThread_.joinable()) outputThread_.join();
+    if (errorThread_.joinable()) errorThread_.join();
     return ended_ ? exitStatus_ : -1;
 }
 
