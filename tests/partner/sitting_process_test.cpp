@@ -14,15 +14,11 @@
 
 #include "movegen/movegen.h"
 #include "protocol/engine_process.h"
+#include "protocol/engine_session.h"
 #include "protocol/protocol.h"
 #include "support.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-const std::string kTablesLine =
-    "Created 16777216 byte transposition table and 4194304 byte learn table.";
 
 // Black to move. Both of its moves capture a pawn, and after either of them the
 // queen White holds mates on b7 (covered by the king, a7 and b8 taken away).
@@ -45,10 +41,6 @@ const std::string kNoMoveTell =
     "tellics ptell sitting (). Tell me \"sitting\" if no stuff comes for me or \"go\" to make "
     "one move .";
 const std::string kNoMoveLine = "  0 -32000       0        0  #-0   ";
-
-bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
 
 Lines tellsIn(const Lines& lines) {
     Lines tells;
@@ -84,47 +76,9 @@ bool legalIn(const std::string& fen, const std::string& move) {
     return isMove(m) && isLegalMove(b, m) == 1;
 }
 
-struct Engine {
-    EngineProcess process;
-    Lines seen;  // everything read so far
-
-    bool start() {
-        if (!process.start()) return false;
-        process.readUntil(kTablesLine);
-        return true;
-    }
-    void send(const Lines& lines) {
-        for (const std::string& l : lines) process.send(l);
-    }
-    // The lines up to and including the first that is text; empty when it did not come.
-    Lines upTo(const std::string& text, int timeoutMs = 20000) {
-        bool found = false;
-        Lines lines = process.readUntil(text, timeoutMs, &found, true);
-        seen.insert(seen.end(), lines.begin(), lines.end());
-        return lines;
-    }
-    // The engine's next move ("" when none came), with the lines before it.
-    std::string nextMove(Lines* before = nullptr, int timeoutMs = 20000) {
-        for (;;) {
-            bool found = false;
-            Lines lines = process.readUntil("move ", timeoutMs, &found);
-            seen.insert(seen.end(), lines.begin(), lines.end());
-            if (before) before->insert(before->end(), lines.begin(), lines.end());
-            if (!found) return "";
-            if (startsWith(lines.back(), "move ")) return lines.back().substr(5);
-        }
-    }
-    Lines sync() {
-        Lines lines = process.sync();
-        seen.insert(seen.end(), lines.begin(), lines.end());
-        return lines;
-    }
-    // Still answering, then gone with status 0.
-    void finish() {
-        Lines last = sync();
-        EXPECT_TRUE(last.empty() || last[0].rfind("<no pong", 0) != 0) << "no pong";
-        EXPECT_EQ(process.quit(), 0);
-    }
+// Tells are matched as whole lines.
+struct Engine : EngineSession {
+    Engine() { wholeLines = true; }
 };
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

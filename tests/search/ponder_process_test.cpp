@@ -14,20 +14,13 @@
 
 #include "movegen/movegen.h"
 #include "protocol/engine_process.h"
+#include "protocol/engine_session.h"
 #include "protocol/protocol.h"
 #include "support.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-const std::string kTablesLine =
-    "Created 16777216 byte transposition table and 4194304 byte learn table.";
 const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1";
-
-bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -64,44 +57,7 @@ bool legalAfter(const std::string& fen, const Lines& played, const std::string& 
     return isMove(m) && isLegalMove(b, m) == 1;
 }
 
-struct Engine {
-    EngineProcess process;
-    Lines seen;
-
-    bool start() {
-        if (!process.start()) return false;
-        process.readUntil(kTablesLine);
-        return true;
-    }
-    void send(const Lines& lines) {
-        for (const std::string& l : lines) process.send(l);
-    }
-    Lines upTo(const std::string& text, int timeoutMs = 20000) {
-        Lines lines = process.readUntil(text, timeoutMs);
-        seen.insert(seen.end(), lines.begin(), lines.end());
-        return lines;
-    }
-    std::string nextMove(Lines* before = nullptr, int timeoutMs = 20000) {
-        for (;;) {
-            bool found = false;
-            Lines lines = process.readUntil("move ", timeoutMs, &found);
-            seen.insert(seen.end(), lines.begin(), lines.end());
-            if (before) before->insert(before->end(), lines.begin(), lines.end());
-            if (!found) return "";
-            if (startsWith(lines.back(), "move ")) return lines.back().substr(5);
-        }
-    }
-    Lines sync() {
-        Lines lines = process.sync();
-        seen.insert(seen.end(), lines.begin(), lines.end());
-        return lines;
-    }
-    void finish() {
-        Lines last = sync();
-        EXPECT_TRUE(last.empty() || last[0].rfind("<no pong", 0) != 0) << "no pong";
-        EXPECT_EQ(process.quit(), 0);
-    }
-};
+using Engine = EngineSession;
 
 // Not at the start of a game; once the engine has moved, every reply of the opponent
 // is searched, and from iteration 6 on each iteration names the best reply so far. The
