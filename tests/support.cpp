@@ -49,6 +49,7 @@ std::string boardProblem(const Board& b) {
 Square sq(const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); }
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 std::string restoreProblem(const Board& before, const Board& b) {
@@ -87,4 +88,20 @@ void playRaw(Board& b, const char* text) {
         m = makeMoveWord(from, to, b.pieceOn[from], promo);
     }
     makeMove(b, m);
+}
+
+std::vector<std::string> referenceFens() {
+    std::vector<std::string> fens;
+    std::FILE* f = std::fopen(MARROWICK_DATA_DIR "/zh-perft.tsv", "r");
+    if (!f) return fens;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) {
+        char* fen = std::strchr(line, '\t');
+        if (!fen || std::strncmp(line, "id\t", 3) == 0) continue;
+        char* end = std::strchr(++fen, '\t');
+        if (end) *end = 0;
+        fens.push_back(fen);
+    }
+    std::fclose(f);
+    return fens;
 }

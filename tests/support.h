@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "position/board.h"
 
@@ -17,6 +18,10 @@ void setUpFen(Board& b, const std::string& fen, bool bughouse = false);
 
 // Returns "" when the board is consistent, else what is wrong.
 std::string boardProblem(const Board& b);
+
+// The FEN of every row of the perft reference file, in file order (a position comes
+// once per depth it has counts for); empty when the file cannot be read.
+std::vector<std::string> referenceFens();
 
 // A square from its name ("e4").
 Square sq(const char* name);

@@ -110,15 +110,8 @@ TEST_F(Fen, MalformedFensAreRefusedAndLeaveTheBoardUnchanged) {
 }
 
 TEST_F(Fen, EveryReferencePositionIsAcceptedAndConsistent) {
-    std::FILE* f = std::fopen(MARROWICK_DATA_DIR "/zh-perft.tsv", "r");
-    ASSERT_NE(f, nullptr);
-    char line[1024];
     int rows = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        char* fen = std::strchr(line, '\t');
-        if (!fen || std::strncmp(line, "id\t", 3) == 0) continue;
-        char* end = std::strchr(++fen, '\t');
-        *end = 0;
+    for (const std::string& fen : referenceFens()) {
         setUpFen(b, fen);
         EXPECT_EQ(boardProblem(b), "") << fen;
         char out[256];
@@ -129,7 +122,6 @@ TEST_F(Fen, EveryReferencePositionIsAcceptedAndConsistent) {
         EXPECT_EQ(b.hashKey, first.hashKey) << fen << " / " << out;
         ++rows;
     }
-    std::fclose(f);
     EXPECT_GT(rows, 100);
 }
 

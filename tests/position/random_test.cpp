@@ -26,22 +26,6 @@ struct Coverage {
     int castles[2][2] = {{0, 0}, {0, 0}};  // [colour][queen side, king side]
 };
 
-std::vector<std::string> referenceFens() {
-    std::vector<std::string> fens;
-    std::FILE* f = std::fopen(MARROWICK_DATA_DIR "/zh-perft.tsv", "r");
-    if (!f) return fens;
-    char line[1024];
-    while (std::fgets(line, sizeof line, f)) {
-        char* fen = std::strchr(line, '\t');
-        if (!fen || std::strncmp(line, "id\t", 3) == 0) continue;
-        char* end = std::strchr(++fen, '\t');
-        *end = 0;
-        if (fens.empty() || fens.back() != fen) fens.push_back(fen);
-    }
-    std::fclose(f);
-    return fens;
-}
-
 void record(const Board& b, Move m, Coverage& cov) {
     const Square f = moveFrom(m), t = moveTo(m);
     if (f == kDropFrom) {
@@ -107,7 +91,10 @@ void runFromEveryStart(bool bughouse) {
     crazyhouseMode = bughouse ? 0 : 1;
     std::mt19937 rng(bughouse ? 4242 : 2424);
     Coverage cov;
-    std::vector<std::string> fens = referenceFens();
+    // Each position once, whatever the number of depths it has counts for.
+    std::vector<std::string> fens;
+    for (const std::string& fen : referenceFens())
+        if (fens.empty() || fens.back() != fen) fens.push_back(fen);
     ASSERT_FALSE(fens.empty());
     fens.insert(fens.begin(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1");
     for (const std::string& fen : fens) {

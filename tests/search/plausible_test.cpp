@@ -30,15 +30,10 @@ TEST(PlausibleMove, AgreesWithTheGeneratorsOnManyPositions) {
     initEngineForTests();
     std::mt19937 rng(77);
     std::vector<Move> foreign;  // moves of other positions
-    std::FILE* f = std::fopen(MARROWICK_DATA_DIR "/zh-perft.tsv", "r");
-    ASSERT_NE(f, nullptr);
-    char line[1024];
+    const std::vector<std::string> fens = referenceFens();
+    ASSERT_FALSE(fens.empty());
     int positions = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        char* fen = std::strchr(line, '\t');
-        if (!fen || std::strncmp(line, "id\t", 3) == 0) continue;
-        char* end = std::strchr(++fen, '\t');
-        *end = 0;
+    for (const std::string& fen : fens) {
         setUpFen(gameBoard, fen);
         Board& b = gameBoard;
         for (int ply = 0; ply < 12; ++ply) {
@@ -60,7 +55,6 @@ TEST(PlausibleMove, AgreesWithTheGeneratorsOnManyPositions) {
             makeMove(b, legal[rng() % n]);
         }
     }
-    std::fclose(f);
     EXPECT_FALSE(isPlausibleMove(gameBoard, kNoMove));
     EXPECT_GT(positions, 500);
 }
