@@ -99,7 +99,9 @@ inline PieceType pieceOn(const Board& b, Square s) { return b.pieceOn[s]; }
 inline int handCount(const Board& b, Colour c, PieceType t) { return b.hand[c][t]; }
 inline int historyIndex(const Board& b) { return b.historyIndex; }
 inline Colour sideToMove(const Board& b) { return b.sideToMove; }
-inline void setSideToMove(Board& b, Colour c) { b.sideToMove = c, b.epSquare = kNoEp; }
+// That colour is to move and no en-passant square is open, with the key kept exact
+// (the game board's colour commands; see takeBack for what they mean to the record).
+void setSideToMove(Board& b, Colour c);
 inline Colour engineColour(const Board& b) { return b.engineColour; }
 inline void setEngineColour(Board& b, Colour c) { b.engineColour = c; }
 inline void setClock(Board& b, Colour c, int ms) { b.clock[c] = ms; }

@@ -19,8 +19,23 @@ int playMove(Board& b, Move m, int print) {
     return 0;
 }
 
+void setSideToMove(Board& b, Colour c) {
+    toggleEpKey(b, b.epSquare);
+    b.epSquare = kNoEp;
+    toggleEpKey(b, kNoEp);
+    b.sideToMove = c;
+}
+
 int takeBack(Board& b) {
     if (b.historyIndex <= 1) return -1;
+    // A colour command may have handed the move to the side that made the last move.
+    // The take-back undoes that move all the same: the unmake takes the mover from the
+    // side to move, so the side to move is first set to the mover's opponent (the mover
+    // is the owner of the piece on the move's to-square, since every later move has
+    // been taken back). The unmake restores the en-passant square and key from the
+    // move's own record.
+    const Colour mover = colourOn(b, moveTo(b.moveHistory[b.historyIndex - 1]));
+    b.sideToMove = opposite(mover);
     unmakeMove(b);
     b.timeStamp = nowMs();
     ttAge = (ttAge + 7) % 8;

@@ -159,6 +159,16 @@ inline void loseRight(Board& b, Colour c, int side) {
     b.castleRight[c][side] = 0;
 }
 
+// The rook's step of castling. A promoted rook (set up by FEN) keeps its mark, so that
+// its capture still gives a pawn.
+template <bool crazyhouse, bool make>
+inline void castleRook(Board& b, Colour c, Square from, Square to) {
+    movePieceT<make, make>(b, c, kRook, from, to);
+    if constexpr (crazyhouse) {
+        if (b.promotedPieces & squareBit[from]) b.promotedPieces ^= squareBit[from] | squareBit[to];
+    }
+}
+
 template <bool crazyhouse>
 int makeVariant(Board& b, Move m) {
     const Square f = moveFrom(m), t = moveTo(m);
@@ -227,8 +237,8 @@ int makeVariant(Board& b, Move m) {
                 loseRight(b, O, 0);
         }
         if (p == kKing) {
-            if (t == f + 16) movePieceT<true, true>(b, S, kRook, f + 24, f + 8);
-            if (f == t + 16) movePieceT<true, true>(b, S, kRook, f - 32, f - 8);
+            if (t == f + 16) castleRook<crazyhouse, true>(b, S, f + 24, f + 8);
+            if (f == t + 16) castleRook<crazyhouse, true>(b, S, f - 32, f - 8);
             loseRight(b, S, 1);
             loseRight(b, S, 0);
             b.kingSquare[S] = t;
@@ -268,8 +278,8 @@ void unmakeVariant(Board& b) {
         return;
     }
     if (p == kKing) {
-        if (t == f + 16) movePieceT<false, false>(b, S, kRook, f + 8, f + 24);
-        if (f == t + 16) movePieceT<false, false>(b, S, kRook, f - 8, f - 32);
+        if (t == f + 16) castleRook<crazyhouse, false>(b, S, f + 8, f + 24);
+        if (f == t + 16) castleRook<crazyhouse, false>(b, S, f - 8, f - 32);
         b.kingSquare[S] = f;
     }
     if (q != kNone) {

@@ -122,17 +122,28 @@ void commandOtim(const CommandLine& c) {
              clampToInt32(readWideNumber(c.word[1]) * 10));
 }
 
-void commandWhite(const CommandLine&) {
+namespace {
+
+// "white" and "black": that colour is to move, the engine plays the other. The move
+// record stays: a later take-back undoes the last move played (see takeBack). A side
+// may not get the move while the other side's king stands in check, or its first move
+// could take the king.
+void setColours(Colour toMove) {
+    if (checkCount(gameBoard, opposite(toMove)) != 0) {
+        outputf("Error (illegal position): %s's king is in check, so %s cannot be to move\n",
+                toMove == kWhite ? "Black" : "White", toMove == kWhite ? "White" : "Black");
+        return;
+    }
     ++gameBoardVersion;
-    setSideToMove(gameBoard, kWhite);
-    setEngineColour(gameBoard, kBlack);
+    setSideToMove(gameBoard, toMove);
+    setEngineColour(gameBoard, opposite(toMove));
 }
 
-void commandBlack(const CommandLine&) {
-    ++gameBoardVersion;
-    setSideToMove(gameBoard, kBlack);
-    setEngineColour(gameBoard, kWhite);
-}
+}  // namespace
+
+void commandWhite(const CommandLine&) { setColours(kWhite); }
+
+void commandBlack(const CommandLine&) { setColours(kBlack); }
 
 void commandGo(const CommandLine&) {
     if (!gameActive) return;

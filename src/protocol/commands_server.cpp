@@ -97,11 +97,39 @@ void commandHash(const CommandLine& c) {
 
 void commandTellics(const CommandLine& c) { outputf("\ntellics %s\n", c.word[1]); }
 
-void commandRating(const CommandLine& c) {
-    ratingDifference = clampToInt32(readWideNumber(c.word[1]) - readWideNumber(c.word[2]));
+namespace {
+
+// The number held in [minimum, maximum], with a message when it was outside.
+std::int32_t numberInRange(const char* what, const char* text, std::int32_t minimum,
+                           std::int32_t maximum) {
+    const std::int64_t value = readWideNumber(text);
+    if (value >= minimum && value <= maximum) return std::int32_t(value);
+    const std::int32_t held = value < minimum ? minimum : maximum;
+    outputf("Error (out of range): %s takes %d to %d; %lld is held at %d\n", what, minimum, maximum,
+            static_cast<long long>(value), held);
+    return held;
 }
 
-void commandParameter(const CommandLine& c) { *c.parameter = readNumber(c.word[1]); }
+}  // namespace
+
+void commandRating(const CommandLine& c) {
+    const std::int32_t own = numberInRange("rating", c.word[1], kMinRating, kMaxRating);
+    const std::int32_t other = numberInRange("rating", c.word[2], kMinRating, kMaxRating);
+    ratingDifference = own - other;
+}
+
+void commandParameter(const CommandLine& c) {
+    const ParameterRange* range = parameterRange(c.word[0]);
+    *c.parameter = range ? numberInRange(range->name, c.word[1], range->minimum, range->maximum)
+                         : readNumber(c.word[1]);
+    // The boards' running material sums hold the old piece values: taken afresh, every
+    // later make and unmake keeps them exact under the new ones (a running search's
+    // board included).
+    if (c.parameter >= pieceValue && c.parameter < pieceValue + 7) {
+        gameBoard.material = materialFromScratch(gameBoard);
+        searchBoard.material = materialFromScratch(searchBoard);
+    }
+}
 
 void parseHolding(const char* text) {
     int count[2][7] = {};

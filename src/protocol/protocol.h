@@ -20,6 +20,16 @@ extern std::int32_t pieceValue[7];
 extern std::int32_t bcfactor, nkfactor, defactor;
 extern std::int32_t capext, checkext, forceext, nullreduct, shallowPlies, sd;
 void defaultPersonality();
+// The values a parameter command accepts; a value outside is held at the nearer end.
+struct ParameterRange {
+    const char* name;  // the command
+    std::int32_t* value;
+    std::int32_t minimum, maximum;
+};
+extern const ParameterRange parameterRanges[];  // ends with a row without a name
+const ParameterRange* parameterRange(const char* name);
+// The ratings of the "rating" command.
+constexpr std::int32_t kMinRating = 0, kMaxRating = 9999;
 
 // ---- Mode and search-control flags ------------------------------------------------
 extern std::int32_t gameActive, forceMode, analyzeMode, xboardMode, ponderOn, learnOn;

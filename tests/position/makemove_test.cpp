@@ -99,6 +99,36 @@ TEST_F(MakeMove, CastlingMovesTheRookAndDropsBothRights) {
     EXPECT_EQ(b.pieceOn[sq("a8")], kNone);
 }
 
+TEST_F(MakeMove, CastlingRookKeepsItsPromotedMark) {
+    // A promoted rook that may castle (only a FEN sets one up): both ways, both sides.
+    struct {
+        const char* fen;
+        const char* castle;
+        const char* rookFrom;
+        const char* rookTo;
+    } cases[] = {
+        {"4k3/8/8/8/4n3/8/P7/4K2R~[] w K - 0 1", "e1g1", "h1", "f1"},
+        {"4k3/8/8/8/8/8/8/R~3K3[] w Q - 0 1", "e1c1", "a1", "d1"},
+        {"r~3k3/8/8/8/8/8/8/4K3[] b q - 0 1", "e8c8", "a8", "d8"},
+        {"4k2r~/8/8/8/8/8/8/4K3[] b k - 0 1", "e8g8", "h8", "f8"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        setUpFen(b, c.fen);
+        makeCheckUnmake(c.castle);
+        EXPECT_EQ(b.promotedPieces, squareBit[sq(c.rookTo)]);
+        unmakeMove(b);
+        EXPECT_EQ(b.promotedPieces, squareBit[sq(c.rookFrom)]);
+    }
+    // The capture of the castled rook gives a pawn, as the same capture without castling.
+    setUpFen(b, "4k3/8/8/8/4n3/8/P7/4K2R~[] w K - 0 1");
+    for (const char* m : {"e1g1", "e4g3", "a2a3"}) makeCheckUnmake(m);
+    makeCheckUnmake("g3f1");
+    EXPECT_EQ(b.hand[kBlack][kPawn], 1);
+    EXPECT_EQ(b.hand[kBlack][kRook], 0);
+    EXPECT_EQ(b.undo[b.historyIndex - 1].capturedWasPromoted, 1);
+}
+
 TEST_F(MakeMove, RookMovesAndCapturesCostOnlyTheirOwnRight) {
     setUpFen(b, "r3k2r/8/8/8/8/8/6b1/R3K2R[] b KQkq - 0 1");
     makeCheckUnmake("h8h5");

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
@@ -78,12 +79,138 @@ TEST_F(Commands, ParameterCommandsSetTheirParameter) {
     };
     for (auto& c : cases) {
         const std::int32_t saved = *c.target;
-        EXPECT_EQ(run(std::string(c.command) + " -1234"), "") << c.command;
-        EXPECT_EQ(*c.target, -1234) << c.command;  // stored without a range test
+        EXPECT_EQ(run(std::string(c.command) + " 3"), "") << c.command;
+        EXPECT_EQ(*c.target, 3) << c.command;
         run(c.command);
         EXPECT_EQ(*c.target, 0) << c.command;  // a missing number reads as 0
         *c.target = saved;
     }
+}
+
+TEST_F(Commands, ParametersOutsideTheirRangeAreHeldAtTheNearerEnd) {
+    struct {
+        const char* command;
+        std::int32_t* target;
+        std::int32_t minimum, maximum;
+    } cases[] = {
+        {"sd", &sd, 0, 32},
+        {"nullreduct", &nullreduct, 0, 8},
+        {"capext", &capext, 0, 4},
+        {"checkext", &checkext, 0, 4},
+        {"forceext", &forceext, 0, 4},
+        {"qvalue", &pieceValue[kQueen], 0, 1000},
+        {"rvalue", &pieceValue[kRook], 0, 1000},
+        {"bvalue", &pieceValue[kBishop], 0, 1000},
+        {"nvalue", &pieceValue[kKnight], 0, 1000},
+        {"bcfactor", &bcfactor, 0, 40},
+        {"nkfactor", &nkfactor, 0, 20},
+        {"defactor", &defactor, 0, 10},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::int32_t saved = *c.target;
+        const std::string name = c.command;
+        const std::string range = std::to_string(c.minimum) + " to " + std::to_string(c.maximum);
+        EXPECT_EQ(run(name + " " + std::to_string(c.maximum)), "");
+        EXPECT_EQ(*c.target, c.maximum);
+        EXPECT_EQ(run(name + " 2147483647"), "Error (out of range): " + name + " takes " + range +
+                                                 "; 2147483647 is held at " +
+                                                 std::to_string(c.maximum) + "\n");
+        EXPECT_EQ(*c.target, c.maximum);
+        EXPECT_EQ(run(name + " -99999999999"), "Error (out of range): " + name + " takes " + range +
+                                                   "; -99999999999 is held at " +
+                                                   std::to_string(c.minimum) + "\n");
+        EXPECT_EQ(*c.target, c.minimum);
+        *c.target = saved;
+    }
+}
+
+TEST_F(Commands, PieceValueChangedMidGameKeepsTheMaterialSumExact) {
+    run("variant crazyhouse");
+    run("force");
+    for (const char* m : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a2", "a1a2"}) run(m);
+    ASSERT_EQ(historyIndex(gameBoard), 8);
+    const std::int32_t queen = pieceValue[kQueen], rook = pieceValue[kRook];
+    for (const char* command : {"qvalue 97", "rvalue 333", "qvalue 1000"}) {
+        SCOPED_TRACE(command);
+        run(command);
+        EXPECT_EQ(boardProblem(gameBoard), "");
+        EXPECT_EQ(gameBoard.material, materialFromScratch(gameBoard));
+    }
+    // Take-backs and new moves go on from the new values.
+    run("undo");
+    run("undo");
+    EXPECT_EQ(boardProblem(gameBoard), "");
+    run("c3d5");
+    EXPECT_EQ(boardProblem(gameBoard), "");
+    pieceValue[kQueen] = queen;
+    pieceValue[kRook] = rook;
+}
+
+TEST_F(Commands, ColourCommandsKeepTheTakeBackRecordAndTheKey) {
+    // A colour command sets the side to move and the engine's colour; "undo" takes back
+    // the last move played and gives the move to the side that played it.
+    struct {
+        std::vector<std::string> lines;
+        const char* fen;  // after the lines
+        Colour engine;
+    } cases[] = {
+        {{"e2e4", "white", "undo"},
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1",
+         kBlack},
+        {{"e2e4", "d7d5", "e4d5", "white", "undo"},
+         "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR[] w KQkq d6 0 1",
+         kBlack},
+        {{"e2e4", "black", "undo"},
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1",
+         kWhite},
+        {{"e2e4", "white", "d2d4", "undo", "undo"},
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1",
+         kBlack},
+        {{"e2e4", "white", "d2d4", "black", "remove"},
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1",
+         kWhite},
+        // The colour command closes the en-passant square, the key with it.
+        {{"e2e4", "black"}, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR[] b KQkq - 0 1", kWhite},
+        {{"e2e4", "black", "d7d5", "undo"},
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR[] b KQkq - 0 1",
+         kWhite},
+        // A side cannot get the move while the other's king is in check.
+        {{"e2e4", "f7f6", "d1h5", "white"},
+         "rnbqkbnr/ppppp1pp/5p2/7Q/4P3/8/PPPP1PPP/RNB1KBNR[] b KQkq - 0 1",
+         kBlack},
+    };
+    for (auto& c : cases) {
+        std::string trace;
+        for (auto& l : c.lines) trace += l + " ";
+        SCOPED_TRACE(trace);
+        run("variant crazyhouse");
+        run("force");
+        for (auto& l : c.lines) run(l);
+        EXPECT_EQ(boardProblem(gameBoard), "");
+        char fen[128];
+        boardToFen(gameBoard, fen, sizeof fen);
+        EXPECT_STREQ(fen, c.fen);
+        EXPECT_EQ(engineColour(gameBoard), c.engine);
+        static Board fromFen;
+        copyBoard(gameBoard, fromFen);
+        char error[128];
+        ASSERT_EQ(setupFen(fromFen, c.fen, error, sizeof error), 0) << error;
+        EXPECT_EQ(gameBoard.hashKey, fromFen.hashKey);
+    }
+    run("variant crazyhouse");
+    run("force");
+    run("black");
+    EXPECT_EQ(run("undo"), "Cannot undo move\n");  // nothing was played
+    for (const char* m : {"e7e6", "f2f3", "d8h4"}) EXPECT_EQ(run(m), "") << m;
+    EXPECT_EQ(run("black"),
+              "Error (illegal position): White's king is in check, so Black cannot be to move\n");
+    EXPECT_EQ(sideToMove(gameBoard), kWhite);
+    EXPECT_EQ(run("undo"), "");
+    EXPECT_EQ(run("undo"), "");
+    EXPECT_EQ(run("undo"), "");
+    EXPECT_EQ(run("undo"), "Cannot undo move\n");
+    EXPECT_EQ(sideToMove(gameBoard), kBlack);  // the side that made the first move
 }
 
 TEST_F(Commands, ClocksAreCentisecondsKeptWithin32Bits) {
@@ -101,8 +228,12 @@ TEST_F(Commands, ClocksAreCentisecondsKeptWithin32Bits) {
 TEST_F(Commands, RatingDifferenceAndResultClamp) {
     run("rating 1500 1700");
     EXPECT_EQ(ratingDifference, -200);
+    // Each rating is held in 0 to 9999 (the difference feeds the root's draw score).
+    EXPECT_EQ(run("rating 0 2147483648"),
+              "Error (out of range): rating takes 0 to 9999; 2147483648 is held at 9999\n");
+    EXPECT_EQ(ratingDifference, -9999);
     run("rating 2000000000 -2000000000");
-    EXPECT_EQ(ratingDifference, INT32_MAX);
+    EXPECT_EQ(ratingDifference, 9999);
     // Result learning clamps the stored difference (learning on, crazyhouse).
     ASSERT_EQ(ttAllocate(kDefaultHashBytes) == 0, true);
     run("variant crazyhouse");

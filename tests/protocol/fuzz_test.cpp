@@ -2,15 +2,26 @@
 // executable, after which the engine must still answer "ping" and end with status 0.
 // The engine is kept in force mode throughout (the lines never start it thinking), so
 // the run stays short and deterministic.
+//
+// Then the game board under a random stream of game commands, run in-process: after
+// every command it must equal a board rebuilt from its pieces and hands (views, attack
+// counts, material, square bonus, key). MARROWICK_FUZZ_COMMANDS sets the stream's
+// length (the README gives a long run).
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "movegen/movegen.h"
+#include "partner/partner.h"
 #include "protocol/engine_process.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+#include "support.h"
 
 namespace {
 
@@ -268,6 +279,120 @@ TEST(Fuzz, RandomAndMutatedLinesLeaveTheEngineAnswering) {
     EXPECT_TRUE(answered);
     EXPECT_EQ(e.quit(), 0);
     EXPECT_EQ(e.errorOutput(), "");
+}
+
+// ---- The game board under random game commands -------------------------------------
+
+// Set-ups with en-passant squares, castling rights, promoted pieces (a promoted rook
+// that may castle among them) and full hands.
+const std::vector<std::string> kSetups = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR[] w KQkq f6 0 3",
+    "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR[] b KQkq d3 0 2",
+    "4k3/8/8/8/4n3/8/P7/4K2R~[] w K - 0 1",
+    "r~3k2r~/8/8/8/8/8/8/R~3K2R~[] b KQkq - 0 1",
+    "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R[QRBNPqrbnp] w KQkq - 0 1",
+    "4k3/PP4PP/8/8/8/8/pp4pp/4K3[NNppp] w - - 0 1",
+    "r1bqk2r/pppp1ppp/2n1p3/4P3/1b1Pn3/2NB1N2/PPP2PPP/R1BQK2R[] b KQkq - 0 1",
+    "7k/5Q~2/6K1/8/8/8/8/8[PPPPqq] b - - 0 1",
+};
+
+struct GameStream {
+    std::mt19937 rng;
+    // The game board's historyIndex when the last holding arrived. A take-back of a
+    // move made before it restores the key the move saved, from before the hands
+    // changed; until the take-back accounts for holdings, the stream does not cross one.
+    int holdingMark = 0;
+
+    explicit GameStream(unsigned seed) : rng(seed) {}
+    int pick(int n) { return int(rng() % unsigned(n)); }
+
+    std::string legalMove() {
+        Move list[kMaxMoves];
+        const int n = legalMoves(gameBoard, list);
+        if (n == 0) return "force";
+        char text[8];
+        moveToText(list[pick(n)], text);
+        return text;
+    }
+    std::string hand() {
+        std::string s = "[";
+        for (int n = pick(4) == 0 ? pick(40) : pick(5); n > 0; --n) s += "PNBRQpnbrq"[pick(10)];
+        return s + "]";
+    }
+    bool mayTakeBack(int moves) {
+        return crazyhouseMode || historyIndex(gameBoard) - moves >= holdingMark;
+    }
+    std::string next() {
+        const int r = pick(100);
+        if (r < 40) return gameActive ? legalMove() : "variant crazyhouse";
+        if (r < 48) return "white";
+        if (r < 56) return "black";
+        if (r < 68) return mayTakeBack(1) ? "undo" : "black";
+        if (r < 73) return mayTakeBack(2) ? "remove" : "white";
+        if (r < 80) return "holding " + hand() + " " + hand();
+        if (r < 82) return "setboard " + kSetups[std::size_t(pick(int(kSetups.size())))];
+        if (r < 83) return pick(2) ? "variant bughouse" : "variant crazyhouse";
+        if (r < 87) {
+            static const char* values[] = {"qvalue", "rvalue", "bvalue", "nvalue"};
+            const int v = pick(3) == 0 ? pick(3000) - 1000 : 50 + pick(900);
+            return std::string(values[pick(4)]) + " " + std::to_string(v);
+        }
+        if (r < 88) return pick(2) ? "result 1-0" : "result 1/2-1/2";
+        if (r < 89) return "perft " + std::to_string(1 + pick(2));
+        if (r < 94) return "e2e4";  // often illegal
+        if (r < 97) return "P@" + std::string(1, char('a' + pick(8))) + char('1' + pick(8));
+        return "force";
+    }
+};
+
+int streamLength() {
+    if (const char* text = std::getenv("MARROWICK_FUZZ_COMMANDS")) return std::atoi(text);
+#ifdef MARROWICK_SANITIZED
+    return 4000;
+#else
+    return 20000;
+#endif
+}
+
+TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
+    initEngineForTests();
+    ensureHashTables();
+    inputResetForTests();
+    gameActive = forceMode = analyzeMode = xboardMode = learnOn = partnerSet = 0;
+    personalityCount = 0;
+    const std::int32_t savedValues[7] = {pieceValue[0], pieceValue[1], pieceValue[2], pieceValue[3],
+                                         pieceValue[4], pieceValue[5], pieceValue[6]};
+    GameStream stream(20261222);
+    std::vector<std::string> recent;  // the commands that led to a fault, from a new game
+    const int n = streamLength();
+    std::string fault;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < n && fault.empty(); ++i) {
+        const std::string line = stream.next();
+        const std::string word = line.substr(0, line.find(' '));
+        if (word == "holding" && !crazyhouseMode) stream.holdingMark = historyIndex(gameBoard);
+        const std::int32_t version = gameBoardVersion;
+        handleCommand(line.c_str());
+        if (word == "variant") handleCommand("force");
+        if ((word == "setboard" || word == "variant") && gameBoardVersion != version) {
+            stream.holdingMark = 0;
+            recent.clear();  // the trail starts from the new game or set-up
+            recent.push_back(crazyhouseMode ? "variant crazyhouse" : "variant bughouse");
+            recent.push_back("force");
+        }
+        if (word != "variant") recent.push_back(line);
+        if (recent.size() > 400) recent.erase(recent.begin() + 2);
+        fault = boardProblem(gameBoard);
+        if (fault.empty() && gameBoard.historyIndex < 1) fault = "historyIndex below 1";
+    }
+    testing::internal::GetCapturedStdout();
+    std::string trail;
+    for (const std::string& l : recent) trail += l + "\n";
+    EXPECT_EQ(fault, "") << "after these commands:\n" << trail;
+    for (int t = 0; t < 7; ++t) pieceValue[t] = savedValues[t];
+    gameActive = forceMode = 0;
+    initEngineForTests();
 }
 
 }  // namespace
