@@ -43,6 +43,7 @@ void learnFromTheResult(const char* word) {
         return;  // draws and unfinished games teach nothing
     const int amount = (engine == winner ? 120 : -120) - ratingDifference / 5;
     learnFromResult(gameBoard, amount);
+    saveLearnFile();  // at once: an engine that is killed later loses nothing
 }
 
 }  // namespace

@@ -47,9 +47,13 @@ void runPendingHash() {
     resizeHash(mib);
 }
 
+// Only the first "learn" loads the file: what was learned since is in the tables (and
+// saved after every learned result), and a reload would throw it away.
 void commandLearn(const CommandLine&) {
-    learnOn = 1;
-    loadLearnFile();
+    if (!learnOn) {
+        learnOn = 1;
+        loadLearnFile();
+    }
     output("Learning is on.\n");
 }
 

@@ -3,8 +3,15 @@
 //
 // The file holds, for every index in order, the entry of table 0 and then the entry of
 // table 1, each 16 bytes little-endian field by field, so that it reads the same on any
-// host. It is written to a temporary file beside it and renamed over the old one, so a
-// failed or interrupted save leaves the previous file whole.
+// host. It is written to a temporary file beside it (named after the process, so that
+// engines learning in one directory never share it) and renamed over the old one, so a
+// failed or interrupted save leaves the previous file whole. A file of any other size
+// than the tables' is damaged: it is not loaded but moved aside, and the next save
+// writes a whole one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,21 +19,22 @@
 #include "protocol/protocol.h"
 #include "search/search.h"
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr int kEntryBytes = 16;
 constexpr int kPairBytes = 2 * kEntryBytes;
 
+constexpr long kFileBytes = long(kLearnEntries) * kPairBytes;
+
 struct LearnFileName {
     char path[64];
-    char temporary[72];
+    char temporary[96];
+    char damaged[80];
     LearnFileName() {
         std::snprintf(path, sizeof path, "mw-%s.bin", kVersionLabel);
-        std::snprintf(temporary, sizeof temporary, "mw-%s.bin.tmp", kVersionLabel);
+        std::snprintf(temporary, sizeof temporary, "mw-%s.bin.%ld.tmp", kVersionLabel,
+                      long(getpid()));
+        std::snprintf(damaged, sizeof damaged, "mw-%s.bin.damaged", kVersionLabel);
     }
 };
 
@@ -68,9 +76,7 @@ bool writeTables(std::FILE* f) {
         if (std::fwrite(pair, 1, kPairBytes, f) != std::size_t(kPairBytes)) return false;
     }
     if (std::fflush(f) != 0) return false;
-#if defined(__unix__) || defined(__APPLE__)
     if (fsync(fileno(f)) != 0) return false;
-#endif
     return true;
 }
 
@@ -129,13 +135,49 @@ int saveLearnFile() {
     return 0;
 }
 
+namespace {
+
+// Opens the learn file for reading without waiting on a special file (a FIFO of that
+// name would block an ordinary open); errno tells why when it returns none.
+std::FILE* openForReading(const char* path, struct stat* info) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fstat(fd, info) == 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return f;
+}
+
+// A file that is no whole learn file is reported; a regular one is moved aside so that
+// the next save cannot overwrite what it may still hold.
+void refuseDamagedFile(const LearnFileName& name, const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) {
+        outputf("Error (learn file): %s is not a regular file; it is not loaded\n", name.path);
+        return;
+    }
+    if (std::rename(name.path, name.damaged) == 0)
+        outputf(
+            "Error (learn file): %s holds %lld bytes, not %ld; it is not loaded and is kept "
+            "as %s\n",
+            name.path, static_cast<long long>(info.st_size), kFileBytes, name.damaged);
+    else
+        outputf("Error (learn file): %s holds %lld bytes, not %ld; it is not loaded (%s)\n",
+                name.path, static_cast<long long>(info.st_size), kFileBytes, std::strerror(errno));
+}
+
+}  // namespace
+
 int loadLearnFile() {
     const LearnFileName name;
     if (!haveTables()) {
         outputf("Error (learn file): there is no learn table to read %s into\n", name.path);
         return -1;
     }
-    std::FILE* f = std::fopen(name.path, "rb");
+    struct stat info;
+    std::FILE* f = openForReading(name.path, &info);
     if (!f) {
         // Only a missing file is replaced by an empty one: a file that exists but
         // cannot be read may still hold what was learned.
@@ -145,19 +187,27 @@ int loadLearnFile() {
         }
         if (saveLearnFile() != 0) return -1;
         output("Created empty learn file.\n\n");
-        f = std::fopen(name.path, "rb");
-        if (!f) return -1;
+        return 0;  // the file holds the tables as they are
     }
-    // A short file fills the tables as far as it goes; an entry cut off at the end is
-    // not taken.
-    unsigned char entry[kEntryBytes];
-    for (int i = 0; i < kLearnEntries; ++i) {
-        if (std::fread(entry, 1, kEntryBytes, f) != std::size_t(kEntryBytes)) break;
-        decodeEntry(entry, learnTable[0][i]);
-        if (std::fread(entry, 1, kEntryBytes, f) != std::size_t(kEntryBytes)) break;
-        decodeEntry(entry, learnTable[1][i]);
+    if (!S_ISREG(info.st_mode) || info.st_size != kFileBytes) {
+        std::fclose(f);
+        refuseDamagedFile(name, info);
+        return -1;
     }
+    unsigned char pair[kPairBytes];
+    int i = 0;
+    for (; i < kLearnEntries && std::fread(pair, 1, kPairBytes, f) == std::size_t(kPairBytes);
+         ++i) {
+        decodeEntry(pair, learnTable[0][i]);
+        decodeEntry(pair + kEntryBytes, learnTable[1][i]);
+    }
+    const int error = errno;
     std::fclose(f);
+    if (i < kLearnEntries) {
+        outputf("Error (learn file): reading %s failed (%s); only part of it is loaded\n",
+                name.path, std::strerror(error));
+        return -1;
+    }
     return 0;
 }
 

@@ -111,8 +111,9 @@ void ponder();
 // The learned value of the position / 10; 0 unless learning is on in crazyhouse.
 int learnProbe(const Board& b);
 // The learn file "mw-<version>.bin" in the current directory. Loading creates an empty
-// file when there is none ("Created empty learn file.\n\n"); saving replaces the file
-// only once the new one is complete. Both return 0, or -1 after a one-line message.
+// file when there is none ("Created empty learn file.\n\n") and loads nothing from a
+// file of the wrong size (moved aside as "mw-<version>.bin.damaged"); saving replaces the
+// file only once the new one is complete. Both return 0, or -1 after a one-line message.
 int loadLearnFile();
 int saveLearnFile();
 // Takes the game back move by move, adding amount (shrinking) to the positions the

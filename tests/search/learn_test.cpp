@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,9 @@ void writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary);
     out << bytes;
 }
+
+// The file a save of this process writes before it renames it.
+std::string temporaryName() { return kFileName + "." + std::to_string(getpid()) + ".tmp"; }
 
 LearnEntry& entryOf(const Board& b) { return learnTable[b.sideToMove][b.hashKey & learnMask]; }
 
@@ -269,7 +273,7 @@ TEST_F(Learning, SavedFileIsLittleEndianInIndexOrderAndLoadsBack) {
     EXPECT_EQ(bytes.substr(5 * 32, 16), expectA);
     EXPECT_EQ(bytes.substr(5 * 32 + 16, 4), std::string("\0\0\x2c\x01", 4));
     EXPECT_EQ(bytes.substr(kFileBytes - 8, 2), "\xEF\xBE");
-    EXPECT_EQ(access((kFileName + ".tmp").c_str(), F_OK), -1);  // nothing left beside it
+    EXPECT_EQ(access(temporaryName().c_str(), F_OK), -1);  // nothing left beside it
 
     std::vector<LearnEntry> saved[2];
     for (int i = 0; i < 2; ++i) {
@@ -284,27 +288,53 @@ TEST_F(Learning, SavedFileIsLittleEndianInIndexOrderAndLoadsBack) {
                   0);
 }
 
-TEST_F(Learning, ShortFileFillsTheTablesAsFarAsItGoes) {
-    std::string bytes(32 + 24, '\0');  // one pair and a half entry
-    bytes[2] = 10;                     // table 0, index 0: value 10
-    bytes[16 + 2] = 20;                // table 1, index 0: value 20
-    bytes[32 + 2] = 30;                // table 0, index 1: value 30
-    writeFile(kFileName, bytes);
-    learnTable[1][1].value = 77;  // the cut-off entry and beyond keep their values
-    learnTable[0][2].value = 88;
-    EXPECT_EQ(loadLearnFile(), 0);
-    EXPECT_EQ(learnTable[0][0].value, 10);
-    EXPECT_EQ(learnTable[1][0].value, 20);
-    EXPECT_EQ(learnTable[0][1].value, 30);
-    EXPECT_EQ(learnTable[1][1].value, 77);
-    EXPECT_EQ(learnTable[0][2].value, 88);
+TEST_F(Learning, FileOfTheWrongSizeIsReportedKeptAsideAndNotLoaded) {
+    for (long size : {0L, 32L + 24, kFileBytes - 1, kFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        std::string bytes(std::size_t(size), '\x07');
+        writeFile(kFileName, bytes);
+        learnTable[0][0].value = 77;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(loadLearnFile(), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Error (learn file): " + kFileName + " holds " + std::to_string(size) +
+                      " bytes, not 4194304; it is not loaded and is kept as " + kFileName +
+                      ".damaged\n");
+        EXPECT_EQ(learnTable[0][0].value, 77);  // the tables are as they were
+        EXPECT_EQ(learnTable[0][1].value, 0);
+        EXPECT_EQ(readFile(kFileName + ".damaged"), bytes);
+        EXPECT_EQ(access(kFileName.c_str(), F_OK), -1);
+        // The next save writes a whole file from the tables.
+        ASSERT_EQ(saveLearnFile(), 0);
+        EXPECT_EQ(long(readFile(kFileName).size()), kFileBytes);
+        std::remove(kFileName.c_str());
+    }
+}
+
+TEST_F(Learning, SpecialFileIsNotLoadedAndDoesNotBlock) {
+    ASSERT_EQ(mkfifo(kFileName.c_str(), 0600), 0);  // nobody ever writes into it
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadLearnFile(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error (learn file): " + kFileName + " is not a regular file; it is not loaded\n");
+}
+
+TEST_F(Learning, TemporaryFileIsTheProcessOwn) {
+    // The name another engine in the same directory would use is taken.
+    ASSERT_EQ(mkdir((kFileName + ".tmp").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((kFileName + "." + std::to_string(getpid() + 1) + ".tmp").c_str(), 0700), 0);
+    learnTable[1][3].value = 5;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(saveLearnFile(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(long(readFile(kFileName).size()), kFileBytes);
 }
 
 TEST_F(Learning, FailedSaveKeepsTheOldFileAndSaysSoOnce) {
     const std::string old = "what was learned before";
     writeFile(kFileName, old);
     // A directory where the new file would be written makes the write fail.
-    ASSERT_EQ(mkdir((kFileName + ".tmp").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(temporaryName().c_str(), 0700), 0);
     learnTable[0][0].value = 1;
     testing::internal::CaptureStdout();
     EXPECT_EQ(saveLearnFile(), -1);
@@ -362,6 +392,71 @@ TEST(LearnFileProgram, FirstLearnCreatesTheFile) {
     EXPECT_EQ(lines[lines.size() - 2], "");
     EXPECT_EQ(long(engine.readFile(kFileName).size()), kFileBytes);
     EXPECT_EQ(engine.quit(), 0);
+}
+
+// The learn file's bytes hold something besides zeros.
+bool holdsLearnedValues(const std::string& bytes) {
+    return long(bytes.size()) == kFileBytes && bytes.find_first_not_of('\0') != std::string::npos;
+}
+
+const std::vector<std::string> kWonGameAsBlack = {
+    "variant crazyhouse", "force", "e2e4", "e7e5", "g1f3", "b8c6", "result 0-1"};
+
+// A learned result reaches the disk at once; a second "learn" keeps the tables in
+// memory instead of reloading the file.
+TEST(LearnFileProgram, ResultIsSavedAtOnceAndARepeatedLearnKeepsTheTables) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    engine.send("learn");
+    for (const std::string& line : kWonGameAsBlack) engine.send(line);
+    engine.sync();
+    EXPECT_TRUE(holdsLearnedValues(engine.readFile(kFileName)));
+    // The file is emptied behind the engine's back: "learn" again must not load it.
+    engine.writeFile(kFileName, std::string(kFileBytes, '\0'));
+    engine.send("learn");
+    EXPECT_EQ(engine.quit(), 0);
+    EXPECT_TRUE(holdsLearnedValues(engine.readFile(kFileName)));
+    EXPECT_EQ(engine.errorOutput(), "");
+}
+
+TEST(LearnFileProgram, KilledAfterAResultTheEngineHasSavedIt) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    engine.send("learn");
+    for (const std::string& line : kWonGameAsBlack) engine.send(line);
+    engine.sync();
+    engine.sendSignal(SIGKILL);
+    engine.waitExit();
+    EXPECT_TRUE(holdsLearnedValues(engine.readFile(kFileName)));
+}
+
+// Two engines learning in one directory (an engine match) both save.
+TEST(LearnFileProgram, TwoEnginesInOneDirectoryBothSave) {
+    const std::string dir = makeTemporaryDirectory();
+    ASSERT_FALSE(dir.empty());
+    {
+        EngineProcess a, b;
+        EngineProcess::Options options;
+        options.directory = dir;
+        ASSERT_TRUE(a.start(options));
+        ASSERT_TRUE(b.start(options));
+        for (EngineProcess* e : {&a, &b}) e->send("learn");
+        a.sync();
+        b.sync();
+        for (int round = 0; round < 3; ++round)
+            for (const std::string& line : kWonGameAsBlack)
+                for (EngineProcess* e : {&a, &b}) e->send(line);
+        for (EngineProcess* e : {&a, &b}) {
+            bool saved = true;
+            for (const std::string& l : e->sync())
+                if (l.rfind("Error (learn file)", 0) == 0) saved = false;
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(e->quit(), 0);
+        }
+        EXPECT_TRUE(holdsLearnedValues(a.readFile(kFileName)));
+    }
+    std::string rm = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(rm.c_str()), 0);
 }
 
 }  // namespace
