@@ -105,7 +105,8 @@ int runTestMode(int argc, char** argv) {
         const bool over = std::strcmp(text, "OVER") == 0;
         Move played;
         if (!over && !playFileMove(text, &played)) break;
-        if (over || isMated(gameBoard)) {
+        // A stalemate ends the game too: there is nothing to search in it.
+        if (over || isMated(gameBoard) || countLegalMoves(gameBoard) == 0) {
             outputTotals(searched);
             break;
         }

@@ -245,6 +245,19 @@ TEST_F(TestModes, TestModeStopsAtMateAtAnIllegalMoveAndAtTheFileEnd) {
     }
 }
 
+// Searching every position, the replay ends at a stalemate as at a mate (the search
+// of a position without a move would wait for input for ever).
+TEST_F(TestModes, TestModeStopsAtAStalemate) {
+    const std::string loyd =
+        "1A. e3 1a. a5 2A. Qh5 2a. Ra6 3A. Qxa5 3a. h5 4A. h4 4a. Rah6 5A. Qxc7 5a. f6 "
+        "6A. Qxd7+ 6a. Kf7 7A. Qxb7 7a. Qd3 8A. Qxb8 8a. Qh7 9A. Qxc8 9a. Kg6 10A. Qe6 *\n";
+    int r;
+    const std::string out = run(runTestMode, {"test", gameFile(loyd)}, &r);
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(matches(out, "*Kg6 *10." + kTotals)) << out;
+    EXPECT_EQ(countLegalMoves(gameBoard), 0);
+}
+
 TEST_F(TestModes, TestModeStopsWhereTheGameRecordIsFull) {
     std::string text;
     const char* shuffle[4] = {"Nf3", "Nf6", "Ng1", "Ng8"};
