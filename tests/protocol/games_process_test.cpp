@@ -3,6 +3,8 @@
 // the game-end tells of xboard mode, where settings files are found, and the hello
 // line with personality files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -223,6 +225,43 @@ TEST(Personality, FilesThatWouldNeverEnd) {
     EXPECT_EQ(e.quit(), 0);
     EXPECT_EQ(f.quit(), 0);
     EXPECT_EQ(g.quit(), 0);
+}
+
+// Files that would block the engine or never end are not run: a FIFO nobody writes
+// (as the settings file and as a personality), a device that never ends, a file far
+// larger than any settings file.
+TEST(Personality, SpecialAndHugeFilesAreNotRun) {
+    const std::string dir = makeTemporaryDirectory();
+    ASSERT_EQ(mkfifo((dir + "/" + kIni).c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo.txt").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.txt").c_str()), 0);
+    writeText(dir + "/huge.txt", "tellics huge\n" + std::string(1 << 20, '\n'));
+    EngineProcess e;
+    EngineProcess::Options options;
+    options.directory = dir;
+    ASSERT_TRUE(e.start(options));
+    EXPECT_EQ(afterStartUp(e),
+              Lines{"Error (settings file): " + kIni + " is not a regular file; it is not run"});
+    struct {
+        std::string file, refusal;
+    } cases[] = {
+        {"zero.txt", "is not a regular file"},  // /dev/zero
+        {"fifo.txt", "is not a regular file"},
+        {"huge.txt", "holds more than 1048576 bytes"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EngineProcess p;
+        options.args = {"-personality", c.file};
+        ASSERT_TRUE(p.start(options));
+        afterStartUp(p);
+        EXPECT_EQ(sendAndSync(p, {"variant crazyhouse"}),
+                  (Lines{"Error (settings file): " + c.file + " " + c.refusal + "; it is not run",
+                         " Personality: " + c.file + " "}));
+        EXPECT_EQ(p.quit(), 0);
+    }
+    EXPECT_EQ(e.quit(), 0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, WordsAfterTheSettingsFileAndOverLongOnes) {
