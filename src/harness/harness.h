@@ -10,8 +10,11 @@
 // Leaves of the legal move tree of the given depth (1 = the number of legal moves).
 std::uint64_t perft(Board& b, int depth);
 // Prints "MOVE: COUNT" for every legal root move in legal-list order, then an empty
-// line and "Nodes searched: TOTAL"; returns the total.
-std::uint64_t perftDivide(Board& b, int depth);
+// line and "Nodes searched: TOTAL"; returns the total. With stopOnNewInput a line waiting
+// on standard input ends the count early: "Perft stopped: another command arrived" comes
+// instead of the total, and perftInterrupted is set.
+std::uint64_t perftDivide(Board& b, int depth, bool stopOnNewInput = false);
+extern bool perftInterrupted;
 // "marrowick perft [bughouse] DEPTH [FEN]"; returns the exit status.
 int runPerftMode(int argc, char** argv);
 

@@ -24,11 +24,28 @@ int perftMoves(Board& b, Move* list) {
     return n + generateUnderpromotions(b, list + n);
 }
 
+// On the protocol a count may run for hours: it then gives way to the next command.
+bool stopOnInput = false;
+unsigned nodesSincePoll = 0;
+
+inline bool inputArrived() {
+    if (!stopOnInput) return false;
+    if (perftInterrupted) return true;
+    if (++nodesSincePoll < 256) return false;
+    nodesSincePoll = 0;
+    perftInterrupted = inputLinesWaiting() > 0;
+    return perftInterrupted;
+}
+
 }  // namespace
+
+bool perftInterrupted = false;
 
 std::uint64_t perft(Board& b, int depth) {
     if (depth <= 0) return 1;
     if (depth == 1) return std::uint64_t(countLegalMoves(b));
+    if (inputArrived()) [[unlikely]]
+        return 0;
     Move list[3 * kMaxMoves];
     const int n = perftMoves(b, list);
     const Colour mover = b.sideToMove;
@@ -41,19 +58,28 @@ std::uint64_t perft(Board& b, int depth) {
     return leaves;
 }
 
-std::uint64_t perftDivide(Board& b, int depth) {
+std::uint64_t perftDivide(Board& b, int depth, bool stopOnNewInput) {
     Move list[kMaxMoves];
     const int n = legalMoves(b, list);
     std::uint64_t total = 0;
+    stopOnInput = stopOnNewInput;
+    perftInterrupted = false;
+    nodesSincePoll = 0;
     for (int i = 0; i < n; ++i) {
         makeMove(b, list[i]);
         const std::uint64_t leaves = perft(b, depth - 1);
         unmakeMove(b);
+        if (perftInterrupted || inputArrived()) {
+            stopOnInput = false;
+            output("\nPerft stopped: another command arrived\n");
+            return total;
+        }
         total += leaves;
         char move[8];
         moveToText(list[i], move);
         outputf("%s: %llu\n", move, static_cast<unsigned long long>(leaves));
     }
+    stopOnInput = false;
     outputf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
     return total;
 }

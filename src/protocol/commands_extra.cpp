@@ -50,6 +50,7 @@ void commandPerft(const CommandLine& c) {
         return;
     }
     const std::int32_t start = nowMs();
-    perftDivide(gameBoard, depth);
-    outputf("Time: %d ms\n", nowMs() - start);
+    // A deep count takes hours: the next command (a "ping" too) ends it.
+    perftDivide(gameBoard, depth, true);
+    if (!perftInterrupted) outputf("Time: %d ms\n", nowMs() - start);
 }

@@ -8,9 +8,12 @@
 // room instead of overwriting; a line may wrap around the end of the ring and is
 // still delivered whole. A longer line is stored as a refused line (status byte and
 // NUL only) and reported, so that it is never run, whole or in pieces.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +27,22 @@
 namespace {
 
 FILE* logFile = nullptr;
+char logName[kMaxLineChars + 2] = "";
+
+// A log that cannot be written (a full disk) is given up after one report on standard
+// error; the engine goes on without it.
+void dropLog(int error) {
+    std::fprintf(stderr, "Error (log): cannot write %s (%s); the engine goes on without a log\n",
+                 logName, std::strerror(error));
+    std::fclose(logFile);
+    logFile = nullptr;
+}
+
+void logText(const char* prefix, const char* text) {
+    if (std::fputs(prefix, logFile) < 0 || std::fputs(text, logFile) < 0 ||
+        std::fflush(logFile) != 0)
+        dropLog(errno);
+}
 
 constexpr int kRingSize = 512;
 constexpr char kLineKept = 'K';
@@ -204,8 +223,8 @@ bool pollSteps() {
             continue;
         }
         if (logFile) {
-            std::fprintf(logFile, "< %s\n", line);
-            std::fflush(logFile);
+            logText("< ", line);
+            if (logFile) logText("", "\n");
         }
         handleCommand(line);
     }
@@ -297,11 +316,34 @@ void exitEngine(int status) {
 
 // ---- Output ----------------------------------------------------------------------------
 
+namespace {
+
+// Descriptors 0, 1 and 2 are the console's. One that is closed at start would go to the
+// next file opened (the log), and the protocol's lines with it: it is opened onto
+// /dev/null first.
+void occupyStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+}  // namespace
+
 int openLogFile(const char* name) {
+    occupyStandardDescriptors();
     if (logFile) std::fclose(logFile);
+    std::snprintf(logName, sizeof logName, "%s", name);
     logFile = std::fopen(name, "w");
     logAtLineStart = true;
-    return logFile ? 0 : -1;
+    if (logFile) return 0;
+    std::fprintf(stderr, "Error (log): cannot create %s (%s); the engine runs without a log\n",
+                 name, std::strerror(errno));
+    return -1;
 }
 
 bool isLogFile(std::FILE* file) {
@@ -322,10 +364,8 @@ void output(const char* text) {
         std::exit(1);
     }
     if (!logFile) return;
-    std::fputs(logAtLineStart ? "> " : "", logFile);
-    std::fputs(text, logFile);
+    logText(logAtLineStart ? "> " : "", text);
     logAtLineStart = std::strchr(text, '\n') != nullptr;
-    std::fflush(logFile);
 }
 
 void outputf(const char* format, ...) {

@@ -97,6 +97,7 @@ bool EngineProcess::start(const Options& options) {
         out[0] = -1;
     }
     const std::uint64_t limit = options.addressSpaceLimit;
+    const bool noOutputDescriptor = options.noOutputDescriptor;
     const char* cwd = directory_.c_str();
     pid_ = fork();
     if (pid_ < 0) return false;
@@ -106,6 +107,7 @@ bool EngineProcess::start(const Options& options) {
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             if (fd > 2) close(fd);
+        if (noOutputDescriptor) close(1);
         if (chdir(cwd) != 0) _exit(126);
         if (limit) {
             rlimit r{rlim_t(limit), rlim_t(limit)};

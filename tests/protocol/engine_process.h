@@ -27,6 +27,7 @@ class EngineProcess {
         std::string directory;                // working directory; "" makes a fresh temporary one
         std::uint64_t addressSpaceLimit = 0;  // bytes; 0 for none
         bool closeOutput = false;             // nobody reads standard output
+        bool noOutputDescriptor = false;      // descriptor 1 is closed when the engine starts
     };
 
     EngineProcess() = default;
