@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,11 +23,13 @@ const auto processStart = std::chrono::steady_clock::now();
 // written to the pipe wakes it. Both ends are non-blocking: a signal handler must never
 // block on a full pipe (a full pipe wakes the reader all the same).
 int wakePipe[2] = {-1, -1};
-volatile std::sig_atomic_t terminationSignalled = 0;
+// Set in the signal handler, read by both threads: a lock-free atomic is safe in both.
+std::atomic<int> terminationSignalled{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Only async-signal-safe work: a flag, and a write that keeps errno as it was.
 void onTerminationSignal(int) {
-    terminationSignalled = 1;
+    terminationSignalled.store(1);
     const int saved = errno;
     if (wakePipe[1] >= 0) {
         ssize_t ignored = ::write(wakePipe[1], "T", 1);
@@ -66,7 +69,7 @@ void catchTerminationSignal() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool terminationRequested() { return terminationSignalled != 0; }
+bool terminationRequested() { return terminationSignalled.load() != 0; }
 
 void wakeInputReader() {
     if (wakePipe[1] < 0) return;
