@@ -2,6 +2,7 @@
 // dispatch table, and the four small operations through which commands steer a
 // running search.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "partner/partner.h"
@@ -25,8 +26,9 @@ struct CommandRow {
 // running search:
 //   stop it at once (requestStop): "variant", "reset", "setboard", "undo", "remove",
 //     "force" in analysis, "exit" in analysis, a typed move, a partner's "go";
-//   stop it and search again with fresh tables (restartSearch): "go", "force";
-//   stop it, stop sitting and move now: "?", "result", a partner's move tell;
+//   stop it and search again with fresh tables (restartSearch): "go";
+//   stop it, stop sitting and move now: "?", "result", a partner's move tell, "force"
+//     (whose move is then not played);
 //   stop sitting only: a partner's "sitting", "frozen", "cancel";
 //   give the running search more material: "holding" (bughouse);
 //   change its weights from the next node on: the parameter commands and "sd".
@@ -93,6 +95,7 @@ const CommandRow commandTable[] = {
     {"ping", commandPing, nullptr},
     {"setboard", commandSetboard, nullptr},
     {"perft", commandPerft, nullptr},
+    {"help", commandHelp, nullptr},
     // Protocol-2 words the engine has no use for: accepted, never taken as moves.
     {"accepted", commandIgnore, nullptr},
     {"rejected", commandIgnore, nullptr},
@@ -182,6 +185,37 @@ void handleCommand(const char* line) {
 }
 
 void commandIgnore(const CommandLine&) {}
+
+namespace {
+
+// Words in rows of at most 78 characters, each row indented by two blanks.
+void listCommands(bool ignored) {
+    char row[96];
+    int n = std::snprintf(row, sizeof row, " ");
+    for (const CommandRow& r : commandTable) {
+        if (r.name[0] == 0 || (r.handler == commandIgnore) != ignored) continue;
+        const int length = int(std::strlen(r.name));
+        if (n + 1 + length > 78) {
+            outputf("%s\n", row);
+            n = std::snprintf(row, sizeof row, " ");
+        }
+        n += std::snprintf(row + n, sizeof row - std::size_t(n), " %s", r.name);
+    }
+    outputf("%s\n", row);
+}
+
+}  // namespace
+
+// The list comes from the dispatch table itself, so it names every command there is.
+void commandHelp(const CommandLine&) {
+    output("Commands (README.md, \"Command reference\", tells what each does):\n");
+    listCommands(false);
+    output("Accepted and ignored:\n");
+    listCommands(true);
+    output(
+        "Any other first word is read as a move: e2e4, e7e8q, P@e4, Nf3, exd5, O-O.\n"
+        "In bughouse the partner's tells come as \"ptell ...\" (\"ptell help\" lists them).\n");
+}
 
 void requestStop() {
     if (engineSitting && !pondering) return;

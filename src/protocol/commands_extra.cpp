@@ -16,7 +16,8 @@ Board fenCheck;
 void commandProtover(const CommandLine&) {
     output(
         "feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 "
-        "reuse=1 analyze=1 colors=0 variants=\"crazyhouse,bughouse\" myname=\"Marrowick ");
+        "sigterm=0 reuse=1 analyze=1 colors=0 variants=\"crazyhouse,bughouse\" "
+        "myname=\"Marrowick ");
     output(kVersionLabel);
     output("\" done=1\n");
 }

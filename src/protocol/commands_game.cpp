@@ -198,13 +198,15 @@ void commandRemove(const CommandLine&) {
     requestStop();
 }
 
+// The engine's own search (or its sitting) ends without another: in force mode its
+// result is not played, so a new search would only burn the clock.
 void commandForce(const CommandLine&) {
     forceMode = 1;
     if (gameActive) {
         if (analyzeMode)
             requestStop();
         else
-            restartSearch();
+            resetSearchFlags();
     }
     analyzeMode = 0;
 }
@@ -220,7 +222,7 @@ void commandMove(const CommandLine& c) {
         return;
     }
     if (sideToMove(gameBoard) == engineColour(gameBoard) && !forceMode && !analyzeMode)
-        output("It is not your move");
+        output("It is not your move\n");  // a line of its own, as every reply
     if (playMove(gameBoard, m, 0) != 0) {
         outputf("Tried to play illegal move: %s\n", c.line);
         return;

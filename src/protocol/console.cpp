@@ -8,6 +8,13 @@
 // room instead of overwriting; a line may wrap around the end of the ring and is
 // still delivered whole. A longer line is stored as a refused line (status byte and
 // NUL only) and reported, so that it is never run, whole or in pieces.
+//
+// Waiting: the reader blocks in poll() on standard input and a wake-up pipe; the main
+// thread blocks on a condition variable that the reader signals for every complete
+// line, so a waiting engine uses no processor and reads a line as soon as it is whole.
+// The end of the input (or SIGTERM, after which the reader takes what has already
+// arrived) is one more event of the ring: in protocol mode, once every complete line
+// before it has been run, it ends the engine as "quit" does.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,8 +28,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+
+std::int32_t ownMoveUnderWay = 0;
 
 namespace {
 
@@ -48,6 +58,13 @@ constexpr int kRingSize = 512;
 constexpr char kLineKept = 'K';
 constexpr char kLineRefused = 'R';
 static_assert(kMaxLineChars + 2 == kRingSize, "the longest line must fit the ring");
+// The waits wake this often even without input: the polls also test the clock and
+// post the status line of analysis (every few seconds).
+constexpr int kWaitSliceMs = 100;
+// A safety net only: the wake-up pipe ends the reader's poll at once.
+constexpr int kReaderPollMs = 1000;
+// After SIGTERM the reader takes at most this many more chunks of waiting input.
+constexpr int kChunksAfterSignal = 128;
 
 struct InputChannel {
     std::mutex lock;
@@ -70,6 +87,10 @@ struct InputChannel {
     std::atomic<bool> backlog{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> readerEnded{false};
+    // No more input will come: its end, a failed read, or SIGTERM (endedBySignal). Set
+    // by the reader under the lock once everything it read has been stored.
+    std::atomic<bool> inputEnded{false};
+    bool endedBySignal = false;
     bool readerStarted = false;
 };
 
@@ -78,6 +99,7 @@ struct InputChannel {
 InputChannel* channel = nullptr;
 int searchPollCounter = 0;
 bool logAtLineStart = true;
+bool quitOnInputEnd = false;  // protocol mode only: the test modes go on without input
 
 InputChannel& theChannel() {
     if (!channel) channel = new InputChannel;
@@ -159,13 +181,17 @@ void setBacklog(InputChannel& ch, bool value) {
 void inputReader() {
     InputChannel& ch = *channel;
     char chunk[512];
-    while (!ch.stopRequested.load()) {
-        long n = readInputChunk(chunk, sizeof chunk, 50);
-        if (n < 0) continue;
-        if (n == 0) {  // end of input never ends the engine
-            sleepMs(50);
+    int chunksLeft = -1;  // counted down after SIGTERM
+    while (!ch.stopRequested.load() && chunksLeft != 0) {
+        if (chunksLeft < 0 && terminationRequested()) chunksLeft = kChunksAfterSignal;
+        // After SIGTERM only what has already arrived: no waiting.
+        long n = readInputChunk(chunk, sizeof chunk, chunksLeft < 0 ? kReaderPollMs : 0);
+        if (n < 0) {
+            if (chunksLeft > 0) break;
             continue;
         }
+        if (n == 0) break;  // the end of the input: nothing more can come
+        if (chunksLeft > 0) --chunksLeft;
         int done = 0;
         while (done < n && !ch.stopRequested.load()) {
             done += inputAcceptBytes(chunk + done, int(n) - done);
@@ -177,8 +203,15 @@ void inputReader() {
         }
         setBacklog(ch, n == long(sizeof chunk));
     }
-    setBacklog(ch, false);
-    ch.readerEnded.store(true);
+    {
+        // A line without its line feed is left unfinished in the ring and never run.
+        std::lock_guard<std::mutex> hold(ch.lock);
+        ch.backlog.store(false);
+        ch.endedBySignal = terminationRequested();
+        ch.inputEnded.store(true);
+        ch.readerEnded.store(true);
+    }
+    ch.arrived.notify_all();
 }
 
 // Waits up to a few milliseconds for a line while the reader has a backlog; true when
@@ -194,6 +227,7 @@ void startReaderIfNeeded() {
     InputChannel& ch = theChannel();
     if (ch.readerStarted) return;
     ch.readerStarted = true;
+    openWakeUpPipe();
     if (int err = startDetachedThread(inputReader)) {
         // Without its reader the engine could only wait for ever.
         std::fprintf(stderr, "Cannot start the input reader: %s\n", std::strerror(err));
@@ -208,6 +242,24 @@ void reportRefusedLine() {
         kMaxLineChars);
 }
 
+// While the engine's own move is pending after "?" (or a partner's move tell, "force",
+// a new game, "result"), the lines behind it wait: the interface must see the move
+// before any answer to a later line. A sitting engine is not about to move, so it
+// keeps reading.
+bool inputHeld() { return ownMoveUnderWay && moveNow && !engineSitting && !analyzeMode; }
+
+// The end of the input acts as a last line "quit", behind every complete line.
+void quitIfInputEnded() {
+    InputChannel& ch = *channel;
+    if (!quitOnInputEnd || !ch.inputEnded.load() || ch.linesWaiting.load() > 0) return;
+    if (logFile) {
+        std::fprintf(logFile, "< quit (%s)\n",
+                     ch.endedBySignal ? "SIGTERM" : "the input has ended");
+        std::fflush(logFile);
+    }
+    handleCommand("quit");
+}
+
 // Steps 1 to 4 of the poll; true when a line was run.
 bool pollSteps() {
     if (timeUp(gameBoard)) requestStop();
@@ -215,8 +267,8 @@ bool pollSteps() {
     startReaderIfNeeded();
     bool ran = false;
     char line[kRingSize];
-    while (channel->linesWaiting.load() > 0 ||
-           (channel->backlog.load() && awaitBacklog(*channel))) {
+    while (!inputHeld() && (channel->linesWaiting.load() > 0 ||
+                            (channel->backlog.load() && awaitBacklog(*channel)))) {
         ran = true;
         if (inputTakeLine(line) == 2) {
             reportRefusedLine();
@@ -228,7 +280,18 @@ bool pollSteps() {
         }
         handleCommand(line);
     }
+    quitIfInputEnded();
     return ran;
+}
+
+// Blocks until a complete line is waiting, the input has ended (when that ends the
+// engine) or timeoutMs have passed.
+void awaitLine(int timeoutMs) {
+    InputChannel& ch = *channel;
+    std::unique_lock<std::mutex> hold(ch.lock);
+    ch.arrived.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&ch] {
+        return ch.linesWaiting.load() > 0 || (quitOnInputEnd && ch.inputEnded.load());
+    });
 }
 
 }  // namespace
@@ -279,6 +342,7 @@ void inputResetForTests() {
     ch.inLine = ch.lineTooLong = ch.pendingCR = false;
     ch.linesWaiting.store(0);
     ch.backlog.store(false);
+    ch.inputEnded.store(false);
     ch.readerStarted = true;  // the tests feed the ring themselves
     searchPollCounter = 0;
 }
@@ -289,7 +353,21 @@ bool pollInput() { return pollSteps(); }
 
 void waitForInput() {
     while (!pollSteps()) {
+        if (inputHeld()) return;  // nothing to wait for: the move comes first
+        awaitLine(kWaitSliceMs);
     }
+}
+
+bool waitForInputFor(int timeoutMs) {
+    if (pollSteps()) return true;
+    if (inputHeld()) return false;
+    awaitLine(timeoutMs);
+    return pollSteps();
+}
+
+void quitAtEndOfInput() {
+    quitOnInputEnd = true;
+    catchTerminationSignal();
 }
 
 void searchPollInput() {
@@ -302,10 +380,13 @@ void searchPollInput() {
 
 void stopInputReader() {
     if (!channel || !channel->readerStarted) return;
-    channel->stopRequested.store(true);
-    channel->room.notify_all();
-    // The reader wakes from its read at least every 50 ms; give up after a second.
-    for (int waited = 0; waited < 1000 && !channel->readerEnded.load(); waited += 5) sleepMs(5);
+    InputChannel& ch = *channel;
+    ch.stopRequested.store(true);
+    wakeInputReader();
+    ch.room.notify_all();
+    // The reader ends at once; it is abandoned after a second all the same.
+    std::unique_lock<std::mutex> hold(ch.lock);
+    ch.arrived.wait_for(hold, std::chrono::seconds(1), [&ch] { return ch.readerEnded.load(); });
 }
 
 void exitEngine(int status) {

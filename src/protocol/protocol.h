@@ -41,14 +41,26 @@ extern std::int32_t ratingDifference;  // the engine's rating minus its opponent
 void output(const char* text);
 void outputf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::int32_t nowMs();
-bool pollInput();       // runs every complete waiting line; true when one ran
-void waitForInput();    // polls without pause until a line has run
-void searchPollInput(); // the search's hook: polls on every 20,002nd call
+bool pollInput();  // runs every complete waiting line; true when one ran
+// Blocks (without using the processor) until a line has run, or returns at once while a
+// move is pending (below).
+void waitForInput();
+// The main loop's wait with nothing to do: blocks until a line has run or timeoutMs
+// have passed; true when a line ran.
+bool waitForInputFor(int timeoutMs);
+void searchPollInput();  // the search's hook: polls on every 20,002nd call
+// Set by the main loop while the engine decides and plays its own move. Once "?" (or
+// anything else that sets moveNow) has run in that time, the lines after it stay in
+// the ring until the move is out, so that every later reply ("pong") follows the move.
+extern std::int32_t ownMoveUnderWay;
+// Protocol mode: from now on the end of standard input, and SIGTERM, end the engine as
+// "quit" does, once every complete line received before them has been run.
+void quitAtEndOfInput();
 extern std::int32_t insideSearchPoll;  // set while the search's hook runs commands
 int openLogFile(const char* name);     // 0, or -1 when it cannot be created
 void closeLogFile();
 bool isLogFile(std::FILE* file);  // the same file as the open log
-void stopInputReader();  // waits at most a second for the reader thread to end
+void stopInputReader();           // waits at most a second for the reader thread to end
 [[noreturn]] void exitEngine(int status);
 // The input ring as the tests drive it (the reader thread uses the first two).
 int inputAcceptBytes(const char* bytes, int count);  // bytes taken; fewer when it is full
@@ -58,10 +70,16 @@ void inputResetForTests();  // empties the ring; the polls then start no reader 
 
 // ---- Platform layer (POSIX) ------------------------------------------------------------
 void ignoreConsoleSignals();  // SIGINT, and SIGPIPE so that a lost reader fails a write
+// SIGTERM only sets a flag and wakes the reader thread; the console channel acts on it.
+void catchTerminationSignal();
+bool terminationRequested();
+void openWakeUpPipe();   // before the reader thread starts
+void wakeInputReader();  // makes a waiting readInputChunk return -1 at once
 void sleepMs(int ms);
 int writeWhole(int fd, const char* text, std::size_t size);  // 0, or the write's errno
-// What standard input holds, waiting at most timeoutMs: the byte count, 0 at the end of
-// the input, -1 when nothing arrived in time.
+// What standard input holds, waiting at most timeoutMs (-1: no limit): the byte count;
+// 0 when the input has ended or can no longer be read; -1 when nothing arrived in time
+// or the reader was woken.
 long readInputChunk(char* buffer, std::size_t size, int timeoutMs);
 int startDetachedThread(void (*body)());  // 0, or the error code
 
@@ -120,6 +138,7 @@ void commandPtell(const CommandLine& c);
 void commandPing(const CommandLine& c);
 void commandSetboard(const CommandLine& c);
 void commandPerft(const CommandLine& c);
+void commandHelp(const CommandLine& c);
 void commandMove(const CommandLine& c);
 
 // ---- Server, partner and setting commands ---------------------------------------------
@@ -147,4 +166,4 @@ char colorToChar(Colour c);
 
 // ---- Game end ---------------------------------------------------------------------------
 void announceResult(int kind);  // 0 white has mated, 1 black has mated
-void gameEndStep(Board& b);      // after every move played on the game board
+void gameEndStep(Board& b);     // after every move played on the game board

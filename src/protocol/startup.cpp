@@ -51,15 +51,23 @@ void sendGameEndTells() {
 
 // The engine plays the move it found only if the game is still the one it searched:
 // a command run inside the search may have started another game, taken moves back or
-// made a move itself.
-void thinkAndPlay() {
+// made a move itself. False when the decision found no move and nothing changed: the
+// main loop then waits for input instead of deciding again at once.
+bool thinkAndPlay() {
     const std::int32_t version = gameBoardVersion;
     Move move = kNoMove;
+    ownMoveUnderWay = 1;
     thinkAndMove(move);
-    if (!isMove(move) || !gameActive || forceMode || analyzeMode) return;
-    if (version != gameBoardVersion || sideToMove(gameBoard) != engineColour(gameBoard)) return;
-    playMove(gameBoard, move, 1);
+    if (isMove(move) && gameActive && !forceMode && !analyzeMode && version == gameBoardVersion &&
+        sideToMove(gameBoard) == engineColour(gameBoard))
+        playMove(gameBoard, move, 1);
+    ownMoveUnderWay = 0;
+    return isMove(move) || version != gameBoardVersion;
 }
+
+// How long the main loop waits for input when it has nothing to do. Only the bughouse
+// check of the opponent's thinking time needs the loop again without input.
+constexpr int kIdleWaitMs = 100;
 
 }  // namespace
 
@@ -107,20 +115,27 @@ void runCommandLine(int argc, char** argv) {
     }
 }
 
+// Each pass either does something (thinks, ponders) and then only looks at the input,
+// or has nothing to do and blocks on the input until a line comes.
 void mainLoop() {
     for (;;) {
         runPendingHash();
         if (xboardMode && !gameActive && !partnerSet && !analyzeMode && !gameEndSent)
             sendGameEndTells();
+        bool busy = false;
         if (gameActive && !forceMode) {
-            if (sideToMove(gameBoard) == engineColour(gameBoard))
-                thinkAndPlay();
-            else if (!crazyhouseMode)
+            if (sideToMove(gameBoard) == engineColour(gameBoard)) {
+                busy = thinkAndPlay();
+            } else if (!crazyhouseMode) {
                 waitingCheck();
-            else if (historyIndex(gameBoard) != 1 && ponderOn && !analyzeMode)
+            } else if (historyIndex(gameBoard) != 1 && ponderOn && !analyzeMode) {
                 ponder();
+                busy = true;
+            }
         }
-        sleepMs(10);
-        pollInput();
+        if (busy)
+            pollInput();
+        else
+            waitForInputFor(kIdleWaitMs);
     }
 }

@@ -48,9 +48,10 @@ void ponder() {
     pondering = 0;
     output("\n");
     // Searched through: wait for the opponent's move rather than search again. The
-    // wait also ends when the game stops being one the engine would ponder in.
+    // wait also ends when the game stops being one the engine would ponder in, and at
+    // every stop request (a new game, a take-back, "easy").
     if (iterationNumber >= 32)
         while (gameBoard.sideToMove != gameBoard.engineColour && gameActive && !forceMode &&
-               !analyzeMode)
+               !analyzeMode && !stopSearch)
             waitForInput();
 }

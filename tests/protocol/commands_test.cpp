@@ -261,8 +261,11 @@ TEST_F(Commands, ColoursGoAndForce) {
     EXPECT_EQ(engineColour(gameBoard), kBlack);
     run("force");
     EXPECT_EQ(forceMode, 1);
-    EXPECT_EQ(searchAgain, 1);  // a running search restarts with the new settings
-    searchAgain = stopSearch = 0;
+    // A running search of the engine's own ends, and no other follows.
+    EXPECT_EQ(stopSearch, 1);
+    EXPECT_EQ(moveNow, 1);
+    EXPECT_EQ(searchAgain, 0);
+    searchAgain = stopSearch = moveNow = 0;
     run("go");
     EXPECT_EQ(forceMode, 0);
     EXPECT_EQ(engineColour(gameBoard), kWhite);  // the engine takes the side to move
@@ -296,7 +299,7 @@ TEST_F(Commands, TypedMovesAndTurn) {
     EXPECT_EQ(run("Nf3"), "");  // algebraic input
     EXPECT_EQ(historyIndex(gameBoard), 2);
     // Black is the engine and is to move: the move is played all the same.
-    EXPECT_EQ(run("e7e5"), "It is not your move");
+    EXPECT_EQ(run("e7e5"), "It is not your move\n");
     EXPECT_EQ(historyIndex(gameBoard), 3);
     EXPECT_EQ(stopSearch, 1);
     EXPECT_EQ(run("remove"), "");

@@ -83,7 +83,7 @@ TEST(Dispatcher, RepliesWithoutAGame) {
                   {}},
                  {{"protover 2"},
                   {"feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 "
-                   "reuse=1 analyze=1 colors=0 variants=\"crazyhouse,bughouse\" "
+                   "sigterm=0 reuse=1 analyze=1 colors=0 variants=\"crazyhouse,bughouse\" "
                    "myname=\"Marrowick 5k.q.HollowMR.Brisk83\" done=1"}},
                  {{"go", "e2e4", "Result 1-0"}, {"Illegal move: e2e4", "Illegal move: Result 1-0"}},
                  {{"  e2e4   extra words  "}, {"Illegal move:   e2e4   extra words  "}},
@@ -173,7 +173,6 @@ TEST(Dispatcher, TypedMoveOnTheEnginesTurnIsPlayed) {
     e.send("variant crazyhouse");
     e.sendRaw("e2e4\ne7e5\n");  // black is the engine's side
     e.send("force");
-    e.send("tellics x");  // the reply has no line feed: the next text ends its line
     bool notYourMove = false;
     for (const std::string& line : e.sync())
         notYourMove = notYourMove || line == "It is not your move";
