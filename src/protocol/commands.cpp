@@ -93,6 +93,7 @@ const CommandRow commandTable[] = {
     {"ping", commandPing, nullptr},
     {"setboard", commandSetboard, nullptr},
     {"perft", commandPerft, nullptr},
+    {"partnerpieces", commandPartnerPieces, nullptr},
     // Protocol-2 words the engine has no use for: accepted, never taken as moves.
     {"accepted", commandIgnore, nullptr},
     {"rejected", commandIgnore, nullptr},
