@@ -1,6 +1,9 @@
 // The engine's move decision: copy the game, search, and in bughouse decide whether to
 // play, to sit (keep the turn and wait for pieces from the partner) or to ask the
 // partner to sit; plus the check made while the opponent thinks.
+//
+// Every wait here is a wait for input (waitForInput), after which the flags the
+// commands and tells changed are read again; nothing spins.
 #include "movegen/movegen.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
@@ -8,11 +11,18 @@
 
 namespace {
 
+bool deciding = false;      // a move decision runs (its searches and its waits)
+bool waitingMated = false;  // ... and waits, mated, without a search
+bool handsMoved = false;    // the game board's hands changed during this pass
+bool piecesCame = false;    // ... and the side to move received a piece
+
 // One search on a fresh copy of the game. In bughouse the opponent is expected to
-// receive a pawn and a knight from its partner unless ours sits or said "go".
+// receive a pawn and a knight from its partner unless ours sits or said "go": that
+// expectation lives only on the search board, set up here before the search starts.
 void searchPass(Move& move, int& score) {
     copyBoard(gameBoard, searchBoard);
     partnerMove = kNoMove;
+    handsMoved = piecesCame = false;
     if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) {
         const Colour opponent = opposite(searchBoard.sideToMove);
         addToHand(searchBoard, opponent, kPawn, true);
@@ -31,22 +41,73 @@ void announceSitting(Move move, int score) {
         text, score > 20000 ? " with mate" : "");
 }
 
+// Whether the decision still belongs to the game it started in.
+bool stillOurs(std::int32_t version) {
+    return gameActive && !forceMode && !analyzeMode && gameBoardVersion == version &&
+           sideToMove(gameBoard) == engineColour(gameBoard);
+}
+
+enum class MatedWaitEnd { play, searchAndPlay, redecide, leave };
+
+// The engine is mated and sits: it waits until its partner (or the interface) lets it
+// move, or pieces arrive that may save it.
+MatedWaitEnd waitWhileMated(std::int32_t version) {
+    waitingMated = true;
+    MatedWaitEnd end;
+    for (;;) {
+        waitForInput();
+        if (!stillOurs(version)) {
+            end = MatedWaitEnd::leave;
+        } else if (moveNow || !engineSitting) {
+            end = MatedWaitEnd::play;  // "?", or the partner's go, move, sitting, cancel
+        } else if (piecesCame) {
+            end = MatedWaitEnd::redecide;  // more for the opponent cannot save it
+        } else if (searchAgain) {
+            end = MatedWaitEnd::searchAndPlay;  // the interface's "go"
+        } else {
+            continue;
+        }
+        waitingMated = false;
+        return end;
+    }
+}
+
 }  // namespace
+
+void handsChanged(bool engineGained) {
+    if (!deciding) return;  // the next decision copies the new hands anyway
+    handsMoved = true;
+    piecesCame = piecesCame || engineGained;
+    if (waitingMated) return;  // no search runs; the wait decides
+    // Stopped even while sitting: the running search has the old hands. No report of
+    // it is printed, and the decision searches again.
+    stopSearch = 1;
+    searchAgain = 1;
+}
 
 void thinkAndMove(Move& move) {
     overallSearches += searchNodes;
     overallQuiesces += quiesceNodes;
     pondering = 0;
     searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+    deciding = true;
+    const std::int32_t version = gameBoardVersion;
+    bool matedTold = false;    // the mated tells went out during this decision
+    bool mayWaitMated = true;  // cleared once the interface's "go" ended a mated wait
     int score = 0;
     for (;;) {
         searchPass(move, score);
-        bool skipRepeatTest = false;  // the mated wait ended with searchAgain set
+        // New hands: a new search from the game board, and no verdict on the old one.
+        if (handsMoved && !moveNow && gameActive && !forceMode && gameBoardVersion == version)
+            continue;
+        // Analysis and force mode play no move: they never sit and never tell.
+        const bool talks = !crazyhouseMode && !analyzeMode && !forceMode;
+        bool decided = false;  // a wait ended by the partner or "?": play now
         if (!crazyhouseMode) {
             const bool playable = isLegalMove(gameBoard, move);
             if (!playable) {
                 // No move, or the game board changed under the search.
-                if (!sitAnnounced) {
+                if (talks && !sitAnnounced) {
                     announceSitting(move, score);
                     sitAnnounced = 1;
                 }
@@ -54,30 +115,38 @@ void thinkAndMove(Move& move) {
                 searchAgain = 1;
                 gameBoard.timeStamp = nowMs();
             }
-            if (score > -20000 && askedPartnerToSit) {
+            if (talks && score > -20000 && askedPartnerToSit) {
                 output("tellics ptell go (I am ok)\n");
                 askedPartnerToSit = 0;
             }
             // A pass without a playable move is no verdict on the position: its score
             // is the -32000 of an empty search, or belongs to another position.
-            if (playable && score <= -29910) {
-                // In force mode the move will not be played: nothing to sit for.
-                if (!engineSitting && !forceMode) {
-                    output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+            if (talks && playable && score <= -29910) {
+                if (!engineSitting && mayWaitMated) {
+                    if (!matedTold) {
+                        output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+                        matedTold = true;
+                    }
                     engineSitting = 1;
-                    for (;;) {
-                        searchPollInput();
-                        if (!engineSitting) break;
-                        if (searchAgain) {
-                            // "go" or "force": the next pass is a fresh decision, not
-                            // a sitting search that only a partner tell could end.
-                            stopSitting();
-                            skipRepeatTest = true;
+                    switch (waitWhileMated(version)) {
+                        case MatedWaitEnd::play:
+                            decided = true;
                             break;
-                        }
+                        case MatedWaitEnd::searchAndPlay:
+                            // One fresh search, then the move: sitting again would
+                            // ignore the interface.
+                            stopSitting();
+                            mayWaitMated = false;
+                            continue;
+                        case MatedWaitEnd::redecide:
+                            stopSitting();
+                            continue;
+                        case MatedWaitEnd::leave:
+                            decided = true;
+                            break;
                     }
                 }
-            } else if (playable && score <= -20000 && !partnerSitting) {
+            } else if (talks && playable && score <= -20000 && !partnerSitting) {
                 searchAgain = 1;
                 gameBoard.timeStamp = nowMs();
                 output("tellics ptell sit (I am in trouble)\n");
@@ -85,9 +154,12 @@ void thinkAndMove(Move& move) {
                 askedPartnerToSit = 1;
             }
         }
-        if (!skipRepeatTest && !searchAgain) break;
+        if (decided || !searchAgain) break;
+        // Nothing to search for once the game is no longer the engine's to play.
+        if (!gameActive || forceMode || gameBoardVersion != version) break;
         if (isLegalMove(gameBoard, partnerMove) || moveNow) break;
     }
+    deciding = false;
     if (!crazyhouseMode) {
         engineSitting = sitAnnounced = 0;
         if (askedPartnerToSit) partnerSitting = 0;

@@ -43,7 +43,7 @@ void newGame(Board& b) {
     partnerSaidGo = 0;
     askedPartnerToSit = 0;
     sitAnnounced = 0;
-    partnerSitting = 1;
+    partnerSitting = partnerPiecesAtStart ? 0 : 1;  // see the "partnerpieces" setting
     clockTicksUsed = 0;
     overallSearches = 0;
     overallQuiesces = 0;

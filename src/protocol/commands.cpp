@@ -96,6 +96,7 @@ const CommandRow commandTable[] = {
     {"setboard", commandSetboard, nullptr},
     {"perft", commandPerft, nullptr},
     {"help", commandHelp, nullptr},
+    {"partnerpieces", commandPartnerPieces, nullptr},
     // Protocol-2 words the engine has no use for: accepted, never taken as moves.
     {"accepted", commandIgnore, nullptr},
     {"rejected", commandIgnore, nullptr},

@@ -135,15 +135,55 @@ void commandParameter(const CommandLine& c) {
     }
 }
 
-void parseHolding(const char* text) {
+namespace {
+
+// The hand term of the key for count pieces of one kind (counts 1 to count).
+HashKey handTerm(Colour c, PieceType t, int count) {
+    HashKey x = 0;
+    for (int n = 1; n <= count && n < kHandKeyCounts; ++n) x ^= handKey[c][t][n];
+    return x;
+}
+
+// A take-back restores the key its move saved, which holds the hands of that time. New
+// holdings change every earlier position's hands by the same amount (a taken-back drop
+// returns its piece to the hand as it is now), so the saved keys are corrected by the
+// difference, walking back the way the take-backs would.
+void rekeyGameRecord(const std::int32_t before[2][7]) {
+    int was[2][7], now[2][7];
+    for (Colour c = kWhite; c <= kBlack; ++c)
+        for (PieceType t = kPawn; t <= kQueen; ++t) {
+            was[c][t] = before[c][t];
+            now[c][t] = gameBoard.hand[c][t];
+        }
+    Colour mover = sideToMove(gameBoard);
+    for (int n = historyIndex(gameBoard) - 1; n >= 1; --n) {
+        mover = opposite(mover);
+        const Move m = gameBoard.moveHistory[n];
+        if (moveFrom(m) == kDropFrom) {
+            ++was[mover][movePiece(m)];
+            ++now[mover][movePiece(m)];
+        }
+        HashKey delta = 0;
+        for (Colour c = kWhite; c <= kBlack; ++c)
+            for (PieceType t = kPawn; t <= kQueen; ++t)
+                if (was[c][t] != now[c][t])
+                    delta ^= handTerm(c, t, was[c][t]) ^ handTerm(c, t, now[c][t]);
+        gameBoard.undo[n].savedHashKey ^= delta;
+    }
+}
+
+}  // namespace
+
+// Returns whether the game board's hands changed.
+bool parseHolding(const char* text) {
     int count[2][7] = {};
     const char* p = text;
     for (Colour colour = kWhite; colour <= kBlack; ++colour) {
         p = std::strchr(p, '[');
-        if (!p) return;
+        if (!p) return false;
         for (++p; *p != ']'; ++p) {
             const PieceType t = holdingPiece(*p);
-            if (t == kNone) return;  // a king, a blank or the end of the text
+            if (t == kNone) return false;  // a king, a blank or the end of the text
             ++count[colour][t];
         }
         ++p;
@@ -155,28 +195,54 @@ void parseHolding(const char* text) {
                     "Error (bad holding): at most %d pieces of one kind in a hand; the "
                     "holdings are unchanged\n",
                     kMaxHoldingPerType);
-                return;
+                return false;
             }
+    std::int32_t before[2][7];
+    std::memcpy(before, gameBoard.hand, sizeof before);
     for (Colour colour = kWhite; colour <= kBlack; ++colour)
         for (PieceType t = kPawn; t <= kQueen; ++t)
             setHandCount(gameBoard, colour, t, count[colour][t]);
+    if (std::memcmp(before, gameBoard.hand, sizeof before) == 0) return false;
+    rekeyGameRecord(before);
+    return true;
 }
 
+// The running search keeps the hands it started with: a search whose board changed
+// under it would unmake its moves into a position that never was. New hands instead
+// end the engine's move decision's search, which starts again from the game board
+// (where the opponent's expected pieces are added as before).
 void commandHolding(const CommandLine& c) {
     if (crazyhouseMode == 1) return;
     char joined[2 * sizeof c.word[0]];
     std::snprintf(joined, sizeof joined, "%s%s", c.word[1], c.word[2]);
-    parseHolding(joined);
-    // The running search (if any) expects the opponent to be fed by its partner.
-    const Colour other = opposite(sideToMove(gameBoard));
-    addToHand(searchBoard, other, kPawn, true);
-    addToHand(searchBoard, other, kKnight, true);
+    // The side to move is the engine while it decides (or sits) on its move.
+    const Colour mover = sideToMove(gameBoard);
+    std::int32_t own[7];
+    std::memcpy(own, gameBoard.hand[mover], sizeof own);
+    if (!parseHolding(joined)) return;
+    bool gained = false;
+    for (PieceType t = kPawn; t <= kQueen; ++t) gained |= handCount(gameBoard, mover, t) > own[t];
+    handsChanged(gained);
 }
 
 void commandPtell(const CommandLine& c) {
     partnerSet = 1;
-    if (partnerTell(c.word[1], c.word[2]) != -1) return;
+    if (partnerTell(c.rest) != -1) return;
     // Never answer an apology or an acknowledgement with another one.
     if (std::strstr(c.word[1], "Sorry") || std::strstr(c.word[1], "OK,")) return;
     outputf("tellics ptell Sorry , I didn't understand %s %s\n", c.word[1], c.word[2]);
+}
+
+// "partnerpieces on" (or "1", or nothing): bughouse games start expecting pieces from
+// the partner, so that the engine asks its partner to sit when it is in trouble and
+// tells it when it is fine again; "partnerpieces off" (or "0"): they start with the
+// partner taken as sitting until it says "cancel". A running game keeps its state.
+void commandPartnerPieces(const CommandLine& c) {
+    const char* w = c.word[1];
+    if (!w[0] || std::strcmp(w, "on") == 0 || std::strcmp(w, "1") == 0)
+        partnerPiecesAtStart = 1;
+    else if (std::strcmp(w, "off") == 0 || std::strcmp(w, "0") == 0)
+        partnerPiecesAtStart = 0;
+    else
+        outputf("Error (partnerpieces): use on or off, not %s\n", w);
 }

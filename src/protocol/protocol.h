@@ -135,6 +135,7 @@ void commandRemove(const CommandLine& c);
 void commandForce(const CommandLine& c);
 void commandHolding(const CommandLine& c);
 void commandPtell(const CommandLine& c);
+void commandPartnerPieces(const CommandLine& c);
 void commandPing(const CommandLine& c);
 void commandSetboard(const CommandLine& c);
 void commandPerft(const CommandLine& c);
@@ -146,7 +147,8 @@ constexpr int kMaxPersonalityFiles = 10;
 extern char partnerName[kMaxLineChars + 2];
 extern char personalityFiles[kMaxPersonalityFiles][kMaxLineChars + 2];
 extern int personalityCount;
-void parseHolding(const char* text);  // sets the game board's hands from "[..][..]"
+// Sets the game board's hands from "[..][..]"; true when they changed.
+bool parseHolding(const char* text);
 void runPendingHash();                // a "hash" that arrived inside a search
 
 // ---- Start-up, main loop and settings files -------------------------------------------

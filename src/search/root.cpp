@@ -187,6 +187,8 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             }
         }
         sortByScore(list, rootScores, n);
+        // A mate the engine can give ends the game at once: no reason to sit on it.
+        if (engineSitting && !analyzeMode && !crazyhouseMode && score > 20000) stopSitting();
         if (!analyzeMode && !engineSitting &&
             (score > 20000 || score < -20000 || rootScores[1] < -29970))
             stopSearch = 1;

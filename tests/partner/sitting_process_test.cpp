@@ -135,9 +135,9 @@ TEST(SittingProcess, MatedOrInTroubleDependsOnWhetherThePartnerSits) {
 }
 
 // What ends the wait of a mated engine: the partner's "go" or move, and the
-// interface's "?", play the move at once. The interface's "go" searches again with
-// fresh tables; still mated, the engine tells so once more and sits again until told
-// to move. "force" searches again too, but does not sit: the move is not played.
+// interface's "?", play the move at once. The interface's "go" searches once more with
+// fresh tables and plays, without telling or sitting again (the interface has said to
+// move). "force" ends the wait without a move.
 TEST(SittingProcess, WhatEndsTheMatedWait) {
     initEngineForTests();
     struct Case {
@@ -146,8 +146,8 @@ TEST(SittingProcess, WhatEndsTheMatedWait) {
         bool playsAtOnce;  // else "?" follows
         bool playsOnQuestion;
     } cases[] = {
-        {"ptell go", {}, true, false},      {"ptell N@h3", {}, true, false}, {"?", {}, true, false},
-        {"go", {kMated, kGo}, false, true}, {"force", {}, false, false},
+        {"ptell go", {}, true, false}, {"ptell N@h3", {}, true, false}, {"?", {}, true, false},
+        {"go", {}, true, false},       {"force", {}, false, false},
     };
     std::vector<std::unique_ptr<Engine>> engines;
     for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -111,8 +111,7 @@ TEST_F(Tells, MoveTellEndsSittingAndMakesTheEngineMove) {
 
 TEST_F(Tells, TellsWithoutMeaning) {
     EXPECT_EQ(run("ptell dance now"), "tellics ptell Sorry , I didn't understand dance now\n");
-    // "move" is named in the command list but is no command.
-    EXPECT_EQ(run("ptell move"), "tellics ptell Sorry , I didn't understand move \n");
+    EXPECT_EQ(run("ptell blorp"), "tellics ptell Sorry , I didn't understand blorp \n");
     // Never an apology for an apology or an acknowledgement.
     EXPECT_EQ(run("ptell Sorry, I didn't understand you"), "");
     EXPECT_EQ(run("ptell OK, fine"), "");
