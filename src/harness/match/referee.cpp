@@ -47,7 +47,7 @@ void refereeInit() {
 void newRefereeGame(RefereeGame& g) {
     for (Board& b : g.board) {
         newGame(b);
-        selectCrazyhouse(b);
+        selectBughouse(b);
     }
     crazyhouseMode = 0;
     g.moves.clear();
@@ -149,19 +149,27 @@ MoveOutcome refereeMove(RefereeGame& g, int board, const char* text) {
     r.move = m;
     r.san = moveToSan(b, m);
     const Colour mover = b.sideToMove;
-    int before[7];
-    for (PieceType t = kPawn; t <= kQueen; ++t) before[t] = b.hand[mover][t];
+    const Square from = moveFrom(m), to = moveTo(m);
+    PieceType captured = kNone;
+    if (from != kDropFrom)
+        captured = b.pieceOn[to] != kNone ? b.pieceOn[to] : isCapture(b, m) ? kPawn : kNone;
+    // The bughouse make lets a captured piece leave the board and keeps no promotion
+    // marks; the referee keeps them in the board's promotedPieces itself, so that a
+    // promoted piece goes to the partner as the pawn it was.
+    Bitboard promoted = b.promotedPieces;
+    const bool wasPromoted = captured != kNone && (promoted & squareBit[to]);
     makeMove(b, m);
-    // The crazyhouse make put the captured piece (a promoted one as a pawn) into the
-    // mover's hand; in bughouse it belongs to the mover's partner on the other board,
-    // who plays the other colour there.
-    for (PieceType t = kPawn; t <= kQueen; ++t) {
-        if (b.hand[mover][t] == before[t] + 1) {
-            setHandCount(b, mover, t, before[t]);
-            Board& other = g.board[1 - board];
-            setHandCount(other, opposite(mover), t, other.hand[opposite(mover)][t] + 1);
-            r.passed = t;
-        }
+    promoted &= ~squareBit[to];
+    if (from != kDropFrom && (promoted & squareBit[from]))
+        promoted ^= squareBit[from] | squareBit[to];
+    if (movePromotion(m)) promoted |= squareBit[to];
+    b.promotedPieces = promoted;
+    if (captured != kNone) {
+        // A piece taken by one colour goes to the partner, who plays the other colour
+        // on the other board.
+        r.passed = wasPromoted ? kPawn : captured;
+        Board& other = g.board[1 - board];
+        setHandCount(other, opposite(mover), r.passed, other.hand[opposite(mover)][r.passed] + 1);
     }
     r.mates = refereeMated(b) != 0;
     return r;

@@ -7,9 +7,9 @@
 // B. Partners sit at s and 3 - s, so team 0 is seats 0 and 3 (white on A, black on B)
 // and team 1 is seats 1 and 2. A piece taken by white on A goes to black's hand on B.
 //
-// The boards run the crazyhouse make routine, which marks promoted pieces and puts a
-// captured piece into the capturer's hand (a promoted one as a pawn); the referee then
-// moves that piece on to the partner's hand on the other board.
+// The boards run the bughouse rules of the engine; the referee marks promoted pieces in
+// each board's promotedPieces itself and puts every captured piece into the partner's
+// hand on the other board (a promoted one as a pawn).
 #pragma once
 
 #include <cstdio>
