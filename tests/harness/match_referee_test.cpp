@@ -64,11 +64,11 @@ TEST_F(RefereeFixture, CapturesGoToThePartnerAndPromotedPiecesAsPawns) {
 
     // The mark travels with a promoted piece that moves on.
     newRefereeGame(*game);
-    setBoard(0, "7k/1P6/8/8/8/8/8/r6K[] w - - 0 1");
-    for (const char* text : {"b7b8q", "h8h7", "b8b1"}) play(0, text);
-    r = refereeMove(*game, 0, "a1b1");
+    setBoard(0, "7k/1P6/8/8/8/8/r7/7K[] w - - 0 1");
+    for (const char* text : {"b7b8q", "h8h7", "b8b2"}) play(0, text);
+    r = refereeMove(*game, 0, "a2b2");
     EXPECT_EQ(r.passed, kPawn);
-    EXPECT_EQ(r.san, "Rxb1+");
+    EXPECT_EQ(r.san, "Rxb2");
     EXPECT_EQ(holdingText(game->board[1]), "[P] []");
 
     // A capture on board B goes back to board A, by the same rule.
