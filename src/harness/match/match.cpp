@@ -89,6 +89,9 @@ struct Game {
     GameReport report;
     // Per seat during its current turn: a sitting tell or a mate claim was seen.
     bool sittingThisTurn[kSeats] = {false, false, false, false};
+    // A mate claim was recorded during the seat's current move (its "Found move:"
+    // report, its tell and the searches of a sitting wait say the same thing once).
+    bool claimedThisTurn[kSeats] = {false, false, false, false};
     std::string lastTellTo[kSeats];  // the last tell relayed to each seat
     // Mate claims not yet resolved: seat and text.
     std::vector<std::pair<int, std::string>> openClaims;
@@ -168,6 +171,8 @@ struct Game {
     }
 
     void recordClaim(int seat, const std::string& what) {
+        if (claimedThisTurn[seat]) return;
+        claimedThisTurn[seat] = true;
         const int b = seatBoard(seat);
         Board& board = ref->board[b];
         const std::string text =
@@ -226,6 +231,7 @@ struct Game {
         clockMs[seat] += o->incMs - used;
         turnStartMs[b] = t;
         sittingThisTurn[seat] = false;
+        claimedThisTurn[seat] = false;
         ++report.movesPlayed[b];
         RecordedMove rec;
         rec.board = b;
