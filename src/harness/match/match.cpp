@@ -415,19 +415,25 @@ struct Game {
         // Both boards start together.
         startMs = now();
         turnStartMs[0] = turnStartMs[1] = startMs;
+        // Neither board is always the first to start: the order alternates by game.
         if (!over) {
-            for (int b = 0; b < 2; ++b) {
-                const int w = seatOf(b, kWhite);
+            for (int i = 0; i < 2; ++i) {
+                const int w = seatOf((i + number) % 2, kWhite);
                 sendClocks(w);
                 startSeat(w);
             }
         }
+        unsigned pass = 0;
         while (!over) {
             // Wait for output, but no longer than the first clock to run out.
             int wait = 100;
             for (int b = 0; b < 2; ++b) wait = std::min(wait, remaining(seatToMove(b)) + 1);
             pollOutputs(wait);
-            for (int s = 0; s < kSeats && !over; ++s) {
+            // Engines that wrote at about the same time are served in turn, starting
+            // with a different seat on every pass, so that no seat is always first.
+            ++pass;
+            for (int i = 0; i < kSeats && !over; ++i) {
+                const int s = int((pass + i) % kSeats);
                 std::vector<std::string> lines;
                 readLines(engine[s], lines);
                 for (const std::string& line : lines) onLine(s, line);
