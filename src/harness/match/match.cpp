@@ -173,6 +173,7 @@ struct Game {
     void recordClaim(int seat, const std::string& what) {
         if (claimedThisTurn[seat]) return;
         claimedThisTurn[seat] = true;
+        if (seatToMove(seatBoard(seat)) == seat) sittingThisTurn[seat] = true;
         const int b = seatBoard(seat);
         Board& board = ref->board[b];
         const std::string text =
@@ -199,11 +200,13 @@ struct Game {
             report.sorryTells.push_back(s);
             event("SORRY " + s);
         }
-        if (low.find("sit") != std::string::npos || low.find("mated") != std::string::npos ||
-            low.find("dead") != std::string::npos)
-            sittingThisTurn[seat] = true;
-        if (low.find("mated") != std::string::npos && low.find("not mated") == std::string::npos)
-            recordClaim(seat, "told its partner \"" + text + "\"");
+        // "sitting ...", "I am forcedly mated (dead)", "dead": the teller waits on its
+        // own move. (A bare "sit" asks the partner to wait.)
+        const bool mated = (low.find("mated") != std::string::npos &&
+                            low.find("not mated") == std::string::npos) ||
+                           low == "dead" || low.find("(dead)") != std::string::npos;
+        if (low.find("sitting") != std::string::npos || mated) sittingThisTurn[seat] = true;
+        if (mated) recordClaim(seat, "told its partner \"" + text + "\"");
         lastTellTo[partner] = text;
         if (!over) send(partner, "ptell " + text);
     }
