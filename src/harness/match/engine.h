@@ -1,0 +1,54 @@
+// Match runner, engine module: owns the child processes of the engines in a game, each
+// started with its own pipes and working directory, the xboard feature handshake, and
+// line-wise reading and writing with a transcript of everything that passed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct EngineSpec {
+    std::string label;    // short name for tables and tags ("marrowick", "sjeng", ...)
+    std::string command;  // run through /bin/sh -c
+};
+
+// Reads "NAME", "NAME=COMMAND" or a bare command; NAME may be one of the known short
+// names (marrowick, sjeng, fairy-stockfish/fsf), which supply their usual command.
+EngineSpec parseEngineSpec(const std::string& text, const std::string& marrowickPath);
+
+struct EngineProcess {
+    EngineSpec spec;
+    pid_t pid = -1;
+    int toEngine = -1;
+    int fromEngine = -1;
+    bool alive = false;  // the output pipe is open
+    bool writeFailed = false;
+    std::string pending;  // bytes read but not yet a whole line
+    std::FILE* transcript = nullptr;
+    double startMs = 0;
+    // Features announced by the engine.
+    bool usermove = false, san = false, sigterm = true, ping = false, setboard = false;
+    bool featuresDone = false;
+    std::string myname;
+};
+
+double monotonicMs();
+
+// Starts the engine in dir (created if missing) with the transcript at transcriptPath.
+// Returns false when the process could not be started.
+bool startEngine(EngineProcess& e, const EngineSpec& spec, const std::string& dir,
+                 const std::string& transcriptPath);
+// Writes one line (a line feed is added); false once the engine's input is closed.
+bool sendLine(EngineProcess& e, const std::string& line);
+// Reads what the engine has written; appends whole lines (without line ends) to lines.
+// Marks the engine dead when its output closes.
+void readLines(EngineProcess& e, std::vector<std::string>& lines);
+// Reads a "feature" line; returns the features it accepted or refused as replies
+// ("accepted usermove", ...), in order.
+std::vector<std::string> takeFeatures(EngineProcess& e, const std::string& line);
+// Sends quit, waits up to graceMs for the process, then terminates and kills it.
+void stopEngine(EngineProcess& e, int graceMs);
+// Notes a line in the transcript with the time since the start and a direction mark.
+void transcribe(EngineProcess& e, char mark, const std::string& line);
