@@ -6,8 +6,9 @@
 //
 // The engine's thinking output goes to descriptor 1 and is sent to /dev/null while a
 // search runs. The input poll never reads standard input here: the input ring is put
-// into its driven-by-hand state, so no reader thread starts, and the depth limit sets
-// an allotment of 2,000,000,000 ms, so the poll's time test never stops a search.
+// into its driven-by-hand state, so no reader thread starts, and both clocks hold 24
+// days, so that the time tests (the clock applies under a depth limit too) never stop a
+// search before its depth: the count depends on the search alone, not on the machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -128,6 +129,8 @@ Outcome searchSample(const Sample& s) {
         std::exit(1);
     }
     setEngineColour(gameBoard, gameBoard.sideToMove);
+    setClock(gameBoard, kWhite, 2147483647);
+    setClock(gameBoard, kBlack, 2147483647);
     gameBoard.timeStamp = nowMs();
     copyBoard(gameBoard, searchBoard);
 

@@ -7,6 +7,11 @@
 
 extern std::int32_t squareTable[2][7][64];
 void buildSquareTables();
+// The tables follow defactor: when it differs from the factor they were built with
+// (set by a command or a personality after start-up), they are built again and the
+// running square sums of both boards are recomputed. Called before every search, so a
+// search never depends on the factor drawn at random at start-up once one is set.
+void squareTablesFollowFactor();
 
 constexpr int goodCaptureMargin = 20;
 int staticExchange(const Board& b, Colour c, Move m);

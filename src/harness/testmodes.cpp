@@ -1,6 +1,7 @@
 // The command-line test modes: "test" replays board A of a game file and asks the
 // engine for its move in every position (or in one chosen position), "speedtest" times
 // make/unmake, the evaluation and the quiet-move generator over a replayed game.
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,13 +64,13 @@ void searchHere() {
 // its time is already in clockTicksUsed: the last search's nodes are added here so that
 // the totals and the speed cover the same searches.
 void outputTotals(bool searched) {
-    const int searches = overallSearches + (searched ? searchNodes : 0);
-    const int quiesces = overallQuiesces + (searched ? quiesceNodes : 0);
+    const std::int64_t searches = overallSearches + (searched ? searchNodes : 0);
+    const std::int64_t quiesces = overallQuiesces + (searched ? quiesceNodes : 0);
     output("\n\n");
-    outputf(" Searches overall: %d\n", searches);
-    outputf("QSearches overall: %d\n", quiesces);
-    outputf("ClockTicks       : %d\n", clockTicksUsed);
-    outputf("mNPS             : %d\n\n", (searches + quiesces) / (clockTicksUsed + 1));
+    outputf(" Searches overall: %" PRId64 "\n", searches);
+    outputf("QSearches overall: %" PRId64 "\n", quiesces);
+    outputf("ClockTicks       : %" PRId64 "\n", clockTicksUsed);
+    outputf("mNPS             : %" PRId64 "\n\n", (searches + quiesces) / (clockTicksUsed + 1));
 }
 
 volatile unsigned speedSink;  // keeps the timed calls from being optimised away

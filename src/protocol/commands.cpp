@@ -31,7 +31,8 @@ struct CommandRow {
 //     (whose move is then not played);
 //   stop sitting only: a partner's "sitting", "frozen", "cancel";
 //   give the running search more material: "holding" (bughouse);
-//   change its weights from the next node on: the parameter commands and "sd".
+//   change its weights from the next node on: the parameter commands and "sd";
+//   change its time from the next time test on: "time", "level", "st".
 // "hash" is the one command that must not act inside a search (the search holds
 // pointers into the tables): there it is kept and carried out between moves.
 // Everything else only changes state that the main loop reads after the search.
@@ -42,7 +43,7 @@ const CommandRow commandTable[] = {
     {"random", commandIgnore, nullptr},
     {"bogus", commandIgnore, nullptr},
     {"draw", commandIgnore, nullptr},
-    {"level", commandIgnore, nullptr},
+    {"level", commandLevel, nullptr},
     {"zchall", commandIgnore, nullptr},
     {"name", commandIgnore, nullptr},
     {"set", commandIgnore, nullptr},
@@ -110,7 +111,7 @@ const CommandRow commandTable[] = {
     {"cores", commandIgnore, nullptr},
     {"egtpath", commandIgnore, nullptr},
     {"option", commandIgnore, nullptr},
-    {"st", commandIgnore, nullptr},
+    {"st", commandSt, nullptr},
     {"nps", commandIgnore, nullptr},
     // XBoard asks for a status update with "." every few seconds of analysis; read as
     // a move it was answered "Illegal move: .", which an interface may take as the

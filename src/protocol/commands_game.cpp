@@ -1,5 +1,6 @@
 // Game control: new games, results and resignations, clocks and colours, go, force
 // and analysis, undo and remove, the moves the interface types, quit and exit.
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -122,6 +123,53 @@ void commandOtim(const CommandLine& c) {
     setClock(gameBoard, opposite(engineColour(gameBoard)),
              clampToInt32(readWideNumber(c.word[1]) * 10));
 }
+
+std::int32_t readDuration(const char* text, std::int32_t unitMs) {
+    constexpr double kLongest = 1e9;  // 11 days; keeps every sum within 32 bits
+    double whole = 0, fraction = 0;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '-') return 0;
+    if (*p == '+') ++p;
+    auto readDigits = [&p](double& value) {
+        for (; *p >= '0' && *p <= '9'; ++p)
+            value = value < kLongest ? value * 10 + (*p - '0') : value;
+        if (*p != '.') return;
+        double scale = 0.1;
+        for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10) value += (*p - '0') * scale;
+    };
+    readDigits(whole);
+    double ms = whole * unitMs;
+    if (*p == ':') {  // minutes:seconds
+        ++p;
+        readDigits(fraction);
+        ms = whole * 60000 + fraction * 1000;
+    }
+    return ms < kLongest ? std::int32_t(ms + 0.5) : std::int32_t(kLongest);
+}
+
+// "level MPS BASE INC": MPS moves to each time control (0: the whole game), BASE
+// minutes ("5") or minutes and seconds ("0:15") a session, INC seconds added after
+// each move. A new time control replaces a fixed time per move, and both clocks start
+// from BASE (interfaces send the clocks with "time" and "otim" as well).
+void commandLevel(const CommandLine& c) {
+    const std::int32_t mps = readNumber(c.word[1]);
+    const std::int32_t base = readDuration(c.word[2], 60000);
+    // The third argument is the third word after the command.
+    char inc[kMaxLineChars + 2] = "";
+    std::sscanf(c.rest, "%*s %*s %511s", inc);
+    movesPerSession = mps > 0 ? mps : 0;
+    incrementMs = readDuration(inc, 1000);
+    fixedMoveMs = 0;
+    if (base > 0) {
+        setClock(gameBoard, kWhite, base);
+        setClock(gameBoard, kBlack, base);
+    }
+}
+
+// "st N": N seconds for every move, the move included as the interface counts it;
+// "st 0" ends it.
+void commandSt(const CommandLine& c) { fixedMoveMs = readDuration(c.word[1], 1000); }
 
 namespace {
 

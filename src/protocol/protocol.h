@@ -125,6 +125,11 @@ void commandRating(const CommandLine& c);
 void commandParameter(const CommandLine& c);
 void commandTime(const CommandLine& c);
 void commandOtim(const CommandLine& c);
+void commandLevel(const CommandLine& c);
+void commandSt(const CommandLine& c);
+// A time as interfaces write it: "M", "M.m" or "M:SS" (minutes and seconds) in units
+// of unitMs for the number before a colon; never below 0, at most 10^9 ms.
+std::int32_t readDuration(const char* text, std::int32_t unitMs);
 void commandWhite(const CommandLine& c);
 void commandBlack(const CommandLine& c);
 void commandGo(const CommandLine& c);

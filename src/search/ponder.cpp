@@ -2,6 +2,7 @@
 // deepening iterations, full depth for the replies that look best and less for the
 // rest. What it leaves in the transposition table and the history table is its only
 // product.
+#include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
@@ -15,6 +16,7 @@ int replyScores[kMaxMoves];
 
 void ponder() {
     pondering = 1;
+    squareTablesFollowFactor();
     copyBoard(gameBoard, searchBoard);
     Board& b = searchBoard;
     setInCheckMark(b, 0);

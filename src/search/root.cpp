@@ -1,6 +1,7 @@
 // Iterative deepening at the root: iterations of growing depth over the legal root
 // moves, an aspiration test for the first move and null-window tests for the rest,
 // re-sorting after every iteration, and the "Found move: " report.
+#include <cinttypes>
 #include <cstdint>
 #include <utility>
 
@@ -65,6 +66,7 @@ int searchFirstRootMove(Move m, int depth, int prev) {
     makeMove(b, m);
     int d = learnProbe(b);
     timeAllotted -= 4 * d;
+    limitAllotment();
     int e = d - search(d - prev - 1, d - prev, depth - 4, 1, false);
     unmakeMove(b);
     if (stopSearch) return 0;
@@ -82,6 +84,7 @@ int searchOtherRootMove(Move m, int depth, int best) {
     makeMove(b, m);
     int d = learnProbe(b);
     timeAllotted -= 4 * d;
+    limitAllotment();
     int childDepth = depth - 6;
     if (checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
         escapeOrDefence(b, moveFrom(m), moveTo(m)))
@@ -105,8 +108,10 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     Move bestSeenMove = kNoMove;
     rootScores[1] = -32000;
     bool alreadySearched = false;
+    bool haveResult = false;  // a table move, or a first root move searched to the end
     int entryScore = 0;
 
+    squareTablesFollowFactor();
     setInCheckMark(b, 0);
     const int n = legalMoves(b, list);
     if (n == 1 && crazyhouseMode && !analyzeMode) {
@@ -135,7 +140,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             pvLength[0] = pvLength[1] = 0;
             list[found] = list[0];
             list[0] = move;
-            alreadySearched = true;
+            alreadySearched = haveResult = true;
             startIteration = e->depth / 4 + 1;
             char text[8];
             moveToText(move, text);
@@ -149,9 +154,13 @@ void rootSearch(int maxIterations, Move& move, int& score) {
 
     for (iterationNumber = startIteration; iterationNumber < maxIterations || engineSitting;) {
         rootMoveIndex = 0;
-        if (crazyhouseMode && score <= -10000 && iterationNumber > 5) timeAllotted *= 2;
-        if (!engineSitting &&
-            ((timeUp(gameBoard) && iterationNumber >= 2) || (sd != 0 && iterationNumber >= sd))) {
+        if (crazyhouseMode && score <= -10000 && iterationNumber > 5) {
+            timeAllotted *= 2;
+            limitAllotment();
+        }
+        // The first iteration always runs, whatever the depth limit: "sd 1" plays too.
+        if (!engineSitting && iterationNumber >= 2 &&
+            (timeUp(gameBoard) || (sd != 0 && iterationNumber >= sd))) {
             stopSearch = 1;
             break;
         }
@@ -164,6 +173,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             g = searchFirstRootMove(list[0], depth, score);
         }
         if (stopSearch) break;
+        haveResult = true;
         score = g;
         move = list[0];
         rootScores[0] = g;
@@ -172,9 +182,15 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         postThinking(score);
         // The first move dropped well below the second best of the last iteration.
         if (crazyhouseMode && g + 80 < rootScores[1] && iterationNumber > 3 &&
-            clockOf(gameBoard, gameBoard.sideToMove) > 4 * timeAllotted)
+            clockOf(gameBoard, gameBoard.sideToMove) > 4 * timeAllotted) {
             timeAllotted *= 2;
+            limitAllotment();
+        }
         for (int i = 1; i < n; ++i) {
+            // The time is tested between root moves too: near the end of the clock the
+            // allotment is shorter than the input poll's rhythm of 20,002 nodes.
+            if (iterationNumber >= 2 && timeUp(gameBoard)) requestStop();
+            if (stopSearch) break;
             rootMoveIndex = i;
             g = searchOtherRootMove(list[i], depth, score);
             if (stopSearch) break;
@@ -197,18 +213,25 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     }
 
     if (score <= -10000 && isMove(bestSeenMove) && !analyzeMode) move = bestSeenMove;
+    // Stopped before the first root move of the first iteration came back (the clock at
+    // its very end, "?"): the first legal move, rather than none and a search again.
+    // In bughouse the move decision has its own answer to an empty search (it sits).
+    const bool fallback = !haveResult && crazyhouseMode && !analyzeMode;
+    if (fallback) {
+        move = list[0];
+        score = 0;
+    }
     if (!searchAgain && !analyzeMode && !forceMode) {
-        postThinking(score);
+        if (!fallback) postThinking(score);
         std::int32_t searchEnd = nowMs();
         char text[8];
         moveToText(move, text);
         output("\n");
         output("Found move: ");
         output(text);
-        outputf(
-            " %+d fply: %d  searches: %d quiesces: %d \n            T-hits: %d T-full: %d "
-            "(percent)\n",
-            score, iterationNumber - 1, searchNodes, quiesceNodes, ttHits, percentFull());
+        outputf(" %+d fply: %d  searches: %" PRId64 " quiesces: %" PRId64
+                " \n            T-hits: %" PRId64 " T-full: %d (percent)\n",
+                score, iterationNumber - 1, searchNodes, quiesceNodes, ttHits, percentFull());
         outputf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n",
                 allottedForReport(), int(searchEnd - searchStartTime));
         output("\n\n");

@@ -36,7 +36,7 @@ extern TTEntry* transpositionTable[2];
 extern std::uint32_t ttEntries;
 extern std::uint32_t ttMask;
 extern int ttAge;
-extern int ttHits;
+extern std::int64_t ttHits;
 extern int ttFreshStores;
 extern LearnEntry* learnTable[2];
 extern std::uint32_t learnMask;
@@ -56,11 +56,13 @@ void historyUpdate(Move move, int weight);
 void historyAge();
 
 // ---- Counters --------------------------------------------------------------------------
-extern int searchNodes;
-extern int quiesceNodes;
-extern int overallSearches;
-extern int overallQuiesces;
-extern int clockTicksUsed;
+// 64 bits: at two million nodes a second a 32-bit count overflows within 20 minutes of
+// analysis or pondering, and the game totals sooner.
+extern std::int64_t searchNodes;
+extern std::int64_t quiesceNodes;
+extern std::int64_t overallSearches;
+extern std::int64_t overallQuiesces;
+extern std::int64_t clockTicksUsed;
 extern int decisiveMoveNumber;
 extern int pondering;
 
@@ -94,8 +96,25 @@ int iterationDepthOf(int iteration);  // also for the iterations past 31 while s
 void sortByScore(Move* moves, int* scores, int n);
 
 // ---- Time management ------------------------------------------------------------------
-extern double timeAllotted;
+// The time control from the interface: "level MPS BASE INC" sets the first two, "st"
+// the third. 0 each: sudden death without increment, no fixed time per move.
+extern std::int32_t movesPerSession;  // moves to each time control; 0: one for the game
+extern std::int32_t incrementMs;      // added to the clock after each move
+extern std::int32_t fixedMoveMs;      // the time of every move
+// The ceiling of a move: a tenth of the own clock less the margin, never below the
+// minimum; under a fixed time per move, that time less its margin.
+constexpr int kClockShareDivisor = 10;
+constexpr int kClockMarginMs = 60;
+constexpr int kMinimumMoveMs = 10;
+constexpr int kMoveTimeMarginMs = 100;
+extern double timeAllotted;  // what this move may take; the root search adjusts it
+extern double timeCeiling;   // what it may take at most, whatever the adjustments
 void allotTime();
+void limitAllotment();  // holds timeAllotted at or below the ceiling
+int clockCeiling(int ownMs);
+// The moves to make up to the next time control, this one included, for the side to
+// move at that game-board historyIndex; 0 without a session length.
+int movesToControl(int historyIndex);
 bool timeUp(const Board& b);
 
 // ---- Thinking output --------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Thinking output in the xboard manner, the whisper or kibitz that ends a crazyhouse
 // search, and the status line of analysis.
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,12 @@ int percentFull() { return ttEntries ? int(std::int64_t(ttFreshStores) * 100 / t
 // interface splits the output at line feeds only: there every line must be whole, or
 // it is glued to the next and the interface shows the stale half.
 const char* lineEnd(bool overwrite) { return overwrite && !xboardMode ? "\r" : "\n"; }
+
+// The time column: an interface reads it as centiseconds since the search began (and
+// derives the speed from it); at the console it is the time since the previous line.
+int timeColumn(std::int32_t now) {
+    return (now - (xboardMode ? searchStartTime : lastPostTime)) / 10;
+}
 
 const char* face(int score) {
     if (score > 500) {
@@ -69,7 +76,8 @@ void postThinking(int score) {
             output("\n");
         }
     } else {
-        outputf("%3d  %6d  %5d %8d ", iterationNumber, score, centis, searchNodes);
+        outputf("%3d  %6d  %5d %8" PRId64 " ", iterationNumber, score, timeColumn(now),
+                searchNodes);
         for (int i = k; i < 9; ++i) len += std::snprintf(line + len, sizeof line - len, "     ");
         output(line);
         output(lineEnd(analyzeMode && elapsed < 200));
@@ -85,8 +93,8 @@ void postStatus() {
     if (isMove(m)) {
         char text[8];
         moveToText(m, text);
-        outputf("             %5d %8d  searching: %s ..   ( HT: %2d percent )%s",
-                (now - lastPostTime) / 10, searchNodes, text, percentFull(), lineEnd(true));
+        outputf("             %5d %8" PRId64 "  searching: %s ..   ( HT: %2d percent )%s",
+                timeColumn(now), searchNodes, text, percentFull(), lineEnd(true));
     }
     lastStatusTime = now;
 }

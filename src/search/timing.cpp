@@ -1,22 +1,31 @@
-// Time allotment from the clocks, and the test against it. Every time is elapsed wall
-// time in milliseconds from the monotonic clock (nowMs).
+// Time allotment from the clocks and the time control the interface announced, the
+// ceiling that protects the engine's own clock, and the test against them. Every time
+// is elapsed wall time in milliseconds from the monotonic clock (nowMs).
+//
+// The allotment is what the engine means to spend on a move; the root search may
+// lengthen it (doublings when the score is bad or the first move fails, learned
+// values), but never past the ceiling. The ceiling is a tenth of the own clock less a
+// margin, so that no move, however the root search judges it, takes more than a tenth
+// of what is left, and the clock lasts through many more moves even near its end: at
+// worst each move leaves nine tenths. The margin covers what the interface counts and
+// the engine does not: reading the opponent's move while pondering (up to one input
+// poll, 20,002 nodes, 10 to 30 ms), the search's own stop at the next poll, and the
+// pipes. Under a fixed time per move the ceiling is that time less its own margin.
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
+std::int32_t movesPerSession = 0;
+std::int32_t incrementMs = 0;
+std::int32_t fixedMoveMs = 0;
 double timeAllotted = 0;
+double timeCeiling = 0;
 
-void allotTime() {
-    const int own = clockOf(searchBoard, searchBoard.engineColour);
-    const int opp = clockOf(searchBoard, opposite(searchBoard.engineColour));
-    if (sd != 0 || analyzeMode) {
-        timeAllotted = 2000000000;  // the depth limit or the user ends the search
-        return;
-    }
-    if (!crazyhouseMode) {
-        timeAllotted = 90;
-        return;
-    }
+namespace {
+
+// The engine's own rule for a game without a session length or an increment: a share
+// of the clock that shrinks in steps, halved when behind on the clock.
+int baseShare(int own, int opp) {
     int t;
     if (own > 20000)
         t = own / 80;
@@ -26,8 +35,60 @@ void allotTime() {
         t = 100;
     else
         t = 20;
-    timeAllotted = t;
-    if (own < opp) timeAllotted /= 2;
+    return own < opp ? t / 2 : t;
+}
+
+}  // namespace
+
+int clockCeiling(int own) {
+    const int share = own / kClockShareDivisor - kClockMarginMs;
+    return share > kMinimumMoveMs ? share : kMinimumMoveMs;
+}
+
+int movesToControl(int gameHistoryIndex) {
+    if (movesPerSession <= 0) return 0;
+    // Each side has made (historyIndex - 1) / 2 moves when it is to move, whoever began.
+    const int made = (gameHistoryIndex - 1) / 2;
+    return movesPerSession - made % movesPerSession;
+}
+
+void allotTime() {
+    const int own = clockOf(searchBoard, searchBoard.engineColour);
+    const int opp = clockOf(searchBoard, opposite(searchBoard.engineColour));
+    if (analyzeMode) {
+        timeAllotted = timeCeiling = 2000000000;  // the user ends the search
+        return;
+    }
+    if (fixedMoveMs > 0) {
+        // The interface resets the clock to this time at every move.
+        const int ceiling = fixedMoveMs - kMoveTimeMarginMs;
+        timeCeiling = ceiling > kMinimumMoveMs ? ceiling : kMinimumMoveMs;
+    } else {
+        timeCeiling = clockCeiling(own);
+    }
+    if (!crazyhouseMode) {
+        // A bughouse move takes 90 ms. Under a depth limit the depth ends the search
+        // instead (the depth limit is how a bughouse search is made deeper), and the
+        // ceiling still protects the clock.
+        timeAllotted = sd != 0 ? timeCeiling : 90;
+    } else if (fixedMoveMs > 0) {
+        timeAllotted = timeCeiling;
+    } else {
+        double t = baseShare(own, opp);
+        // Spread the clock over the moves to the next control: the clock is full again
+        // there, and what is left over is lost.
+        if (const int left = movesToControl(searchBoard.historyIndex)) {
+            const double spread = double(own) / left;
+            if (spread > t) t = spread;
+        }
+        // The increment comes back after every move: spend it.
+        timeAllotted = t + incrementMs;
+    }
+    limitAllotment();
+}
+
+void limitAllotment() {
+    if (timeAllotted > timeCeiling) timeAllotted = timeCeiling;
 }
 
 bool timeUp(const Board& b) { return nowMs() - b.timeStamp >= timeAllotted; }

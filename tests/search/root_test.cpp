@@ -72,10 +72,75 @@ TEST_F(Root, DepthLimitAndTheReport) {
                   text, reported, fply, searches, quiesces, hits, full, alloc, used);
     EXPECT_EQ(out.substr(at), expect);
     EXPECT_EQ(fply, 4);
-    EXPECT_EQ(alloc, 2000000000);
+    EXPECT_EQ(alloc, 750);  // the depth limit leaves the clock's allotment (60 s) in place
     EXPECT_EQ(reported, score);
     EXPECT_EQ(searches, searchNodes);
     EXPECT_GT(searchNodes, 0);
+}
+
+// The first iteration always runs: "sd 1" plays the move it finds (it searched for
+// nothing before, over and over).
+TEST_F(Root, DepthLimitOfOneStillPlays) {
+    sd = 1;
+    Move move = kNoMove;
+    int score;
+    std::string out = run(kOpening, move, score);
+    EXPECT_TRUE(isLegalMove(gameBoard, move));
+    EXPECT_NE(out.find("fply: 1 "), std::string::npos) << out;
+    char text[8];
+    moveToText(move, text);
+    EXPECT_NE(out.find(std::string("Found move: ") + text + " "), std::string::npos) << out;
+}
+
+// A lost position: from iteration 6 on the allotment doubles at every iteration while
+// the score is -10000 or worse. With 3 s on the clock it starts at 100 ms and stops at
+// the ceiling of 240 ms (it reported 2147483647 under a depth limit).
+TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
+    sd = 12;
+    setUpFen(gameBoard, "7k/6pp/8/4NPP1/6P1/8/B7/2K4R[] b - - 0 1");
+    Move move;
+    int score;
+    gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 3000;
+    gameBoard.timeStamp = nowMs();
+    gameBoard.engineColour = gameBoard.sideToMove;
+    copyBoard(gameBoard, searchBoard);
+    searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+    stopSearch = 0;
+    testing::internal::CaptureStdout();
+    rootSearch(32, move, score);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_LE(score, -10000);
+    EXPECT_NE(out.find("Time Alloc: 240 "), std::string::npos) << out;
+    EXPECT_EQ(timeCeiling, 240);
+}
+
+// A stop before the first root move of the first iteration has come back (here "?"
+// at the first input poll) still gives a move: the first legal one.
+TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
+    setUpFen(gameBoard, kOpening);
+    gameBoard.engineColour = gameBoard.sideToMove;
+    copyBoard(gameBoard, searchBoard);
+    Move list[kMaxMoves];
+    legalMoves(searchBoard, list);
+    inputResetForTests();
+    ASSERT_EQ(inputAcceptBytes("?\n", 2), 2);
+    stopSearch = 0;
+    // The next call of the search's input hook runs the line.
+    for (int i = 0; i <= 20000; ++i) searchPollInput();
+    ASSERT_EQ(inputLinesWaiting(), 1);
+    Move move = kNoMove;
+    int score = 1;
+    testing::internal::CaptureStdout();
+    rootSearch(32, move, score);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(inputLinesWaiting(), 0);
+    EXPECT_EQ(moveNow, 1);
+    EXPECT_EQ(move, list[0]);
+    EXPECT_EQ(score, 0);
+    char text[8];
+    moveToText(move, text);
+    EXPECT_EQ(out.rfind(std::string("\nFound move: ") + text + " +0 fply: 0 ", 0), 0u) << out;
+    moveNow = 0;
 }
 
 TEST_F(Root, OneLegalMoveInCrazyhouseIsPlayedWithoutThinking) {

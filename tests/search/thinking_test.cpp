@@ -74,6 +74,37 @@ TEST_F(Thinking, TimeColumnCountsCentisecondsSinceTheLastPost) {
     EXPECT_LT(centis, 300);
 }
 
+// An interface reads the column as the time since the search began; the console
+// keeps the time since the previous line.
+TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
+    setLine(1);
+    searchStartTime = nowMs() - 4000;
+    xboardMode = 1;
+    std::string out = post(0, 1000);
+    int centis = centisOf(out);
+    EXPECT_EQ(out.rfind(columns(5, 0, centis, 1234), 0), 0u) << out;
+    EXPECT_GE(centis, 400);
+    EXPECT_LT(centis, 450);
+    // A later line counts on from the same start.
+    out = post(0, 1000);
+    EXPECT_GE(centisOf(out), 400);
+    xboardMode = 0;
+    out = post(0, 1000);
+    EXPECT_GE(centisOf(out), 100);
+    EXPECT_LT(centisOf(out), 150);
+}
+
+// Node counts beyond 32 bits print whole, in the same column.
+TEST_F(Thinking, NodeCountsBeyondThirtyTwoBits) {
+    setLine(1);
+    searchNodes = 5000000000;
+    std::string out = post(0);
+    EXPECT_NE(out.find(" 5000000000 g1f3 "), std::string::npos) << out;
+    searchNodes = 12345678;
+    out = post(0);
+    EXPECT_NE(out.find(" 12345678 g1f3 "), std::string::npos) << out;
+}
+
 TEST_F(Thinking, PostsCloserThanTwentyMillisecondsAreDropped) {
     setLine(2);
     EXPECT_EQ(post(10, 0), "");

@@ -6,42 +6,152 @@
 
 namespace {
 
-TEST(AllotTime, CrazyhouseFiguresFromTheClocks) {
-    initEngineForTests();
+class Timing : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        initEngineForTests();
+        copyBoard(gameBoard, searchBoard);
+        searchBoard.engineColour = kBlack;
+        sd = 0;
+        analyzeMode = 0;
+        crazyhouseMode = 1;
+        movesPerSession = incrementMs = fixedMoveMs = 0;
+    }
+    void TearDown() override {
+        sd = 0;
+        analyzeMode = 0;
+        crazyhouseMode = 1;
+        movesPerSession = incrementMs = fixedMoveMs = 0;
+    }
+    // The allotment for the engine (Black) with these clocks, the game at historyIndex.
+    double allot(int own, int opp, int history = 1) {
+        searchBoard.clock[kBlack] = own;
+        searchBoard.clock[kWhite] = opp;
+        searchBoard.historyIndex = history;
+        allotTime();
+        return timeAllotted;
+    }
+};
+
+// The engine's own sudden-death figures wherever they are below the ceiling of a tenth
+// of the clock less 60 ms (at least 10 ms); the ceiling where they are not.
+TEST_F(Timing, SuddenDeathFiguresAndTheCeiling) {
     struct Case {
         int own, opp;
-        double allotted;
-    } cases[] = {{60000, 60000, 750}, {20000, 20000, 400}, {20001, 20001, 250}, {4000, 4000, 100},
-                 {4001, 4001, 80},    {800, 800, 20},      {801, 801, 100},     {800, 900, 10},
-                 {60000, 70000, 375}, {0, 0, 20}};
-    Board& b = searchBoard;
-    copyBoard(gameBoard, b);
-    b.engineColour = kBlack;
+        double allotted, ceiling;
+    } cases[] = {
+        {60000, 60000, 750, 5940},
+        {20000, 20000, 400, 1940},
+        {20001, 20001, 250, 1940},
+        {4000, 4000, 100, 340},
+        {4001, 4001, 80, 340},
+        {800, 800, 20, 20},
+        {800, 900, 10, 20},
+        {60000, 70000, 375, 5940},
+        // Below the ceiling no more: 100 ms would be an eighth of the clock.
+        {801, 801, 20, 20},
+        {1500, 1500, 90, 90},
+        {1600, 1600, 100, 100},
+        // The last moments: the minimum, not nothing.
+        {0, 0, 10, 10},
+        {300, 300, 10, 10},
+        {-500, 100, 10, 10},
+    };
     for (const Case& c : cases) {
-        b.clock[kBlack] = c.own;
-        b.clock[kWhite] = c.opp;
-        allotTime();
-        EXPECT_EQ(timeAllotted, c.allotted) << c.own << " against " << c.opp;
+        EXPECT_EQ(allot(c.own, c.opp), c.allotted) << c.own << " against " << c.opp;
+        EXPECT_EQ(timeCeiling, c.ceiling) << c.own;
+        EXPECT_EQ(clockCeiling(c.own), c.ceiling) << c.own;
     }
 }
 
-TEST(AllotTime, DepthLimitAnalysisAndBughouse) {
-    initEngineForTests();
-    copyBoard(gameBoard, searchBoard);
-    searchBoard.clock[kBlack] = 1000;
-    searchBoard.clock[kWhite] = 90000;
+// "level 0 1 1": the increment comes on top of the share; a small clock keeps to its
+// ceiling, so that the clock grows back by what the move did not use.
+TEST_F(Timing, IncrementIsSpentOnTopOfTheShare) {
+    incrementMs = 1000;
+    EXPECT_EQ(allot(60000, 60000), 1750);
+    EXPECT_EQ(allot(60000, 70000), 1375);  // the halved share, the whole increment
+    EXPECT_EQ(allot(10000, 10000), 940);   // 200 + 1000 above the ceiling
+    EXPECT_EQ(allot(3000, 3000), 240);
+}
+
+// "level 40 1 0": the clock is spread over the moves to the control; each side counts
+// its own moves, whoever began, and the session starts again after 40.
+TEST_F(Timing, MovesPerSessionSpreadsTheClockToTheControl) {
+    movesPerSession = 40;
+    struct Case {
+        int history, left;
+    } cases[] = {{1, 40}, {2, 40}, {3, 39}, {4, 39}, {79, 1}, {80, 1}, {81, 40}, {82, 40}};
+    for (const Case& c : cases) EXPECT_EQ(movesToControl(c.history), c.left) << c.history;
+    EXPECT_EQ(allot(60000, 60000, 1), 1500);
+    EXPECT_EQ(allot(30000, 30000, 41), 1500);  // move 21: 20 to go
+    EXPECT_EQ(allot(12000, 12000, 71), 1140);  // 5 to go: the ceiling, not 2400
+    EXPECT_EQ(allot(3000, 3000, 81), 100);     // a new session: the share is larger
+    movesPerSession = 0;
+    EXPECT_EQ(movesToControl(5), 0);
+}
+
+// "st 1": the whole second less the margin, whatever the clocks say; the increment
+// and the session do not count.
+TEST_F(Timing, FixedTimePerMove) {
+    fixedMoveMs = 1000;
+    incrementMs = 5000;
+    movesPerSession = 40;
+    EXPECT_EQ(allot(60000, 60000), 900);
+    EXPECT_EQ(allot(1000, 1000), 900);
+    EXPECT_EQ(timeCeiling, 900);
+    fixedMoveMs = 50;
+    EXPECT_EQ(allot(60000, 60000), 10);
+    crazyhouseMode = 0;  // bughouse keeps its 90 ms below the ceiling
+    fixedMoveMs = 5000;
+    EXPECT_EQ(allot(60000, 60000), 90);
+}
+
+// A depth limit leaves the clock in charge; analysis has no limit; bughouse takes
+// 90 ms unless the clock is short, or the depth limit ends its search instead.
+TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
     sd = 5;
-    allotTime();
-    EXPECT_EQ(timeAllotted, 2000000000);
+    EXPECT_EQ(allot(60000, 60000), 750);
+    EXPECT_EQ(allot(2000, 60000), 50);
     sd = 0;
     analyzeMode = 1;
-    allotTime();
-    EXPECT_EQ(timeAllotted, 2000000000);
+    EXPECT_EQ(allot(1000, 90000), 2000000000);
+    EXPECT_EQ(timeCeiling, 2000000000);
     analyzeMode = 0;
     crazyhouseMode = 0;
-    allotTime();
-    EXPECT_EQ(timeAllotted, 90);  // not halved although behind on the clock
-    crazyhouseMode = 1;
+    EXPECT_EQ(allot(1000, 90000), 40);  // not halved although behind on the clock
+    EXPECT_EQ(allot(60000, 60000), 90);
+    sd = 6;
+    EXPECT_EQ(allot(60000, 60000), 5940);
+    EXPECT_EQ(allot(1000, 1000), 40);
+}
+
+// However the root search lengthens the allotment, it stays at the ceiling.
+TEST_F(Timing, LimitHoldsTheAllotmentAtTheCeiling) {
+    allot(20000, 20000);
+    for (int i = 0; i < 40; ++i) {
+        timeAllotted *= 2;
+        limitAllotment();
+    }
+    EXPECT_EQ(timeAllotted, 1940);
+    timeAllotted -= 4 * -3000;  // a learned value of -30000
+    limitAllotment();
+    EXPECT_EQ(timeAllotted, 1940);
+    timeAllotted = -20;  // learned good values may still end the search early
+    limitAllotment();
+    EXPECT_EQ(timeAllotted, -20);
+}
+
+TEST(ReadDuration, MinutesSecondsAndFractions) {
+    struct Case {
+        const char* text;
+        int unitMs, ms;
+    } cases[] = {
+        {"5", 60000, 300000},      {"0:15", 60000, 15000}, {"1:30", 60000, 90000},
+        {"2:05.5", 60000, 125500}, {"0.5", 60000, 30000},  {"1", 1000, 1000},
+        {"0.25", 1000, 250},       {"12abc", 1000, 12000}, {"", 1000, 0},
+        {"-3", 1000, 0},           {"+2", 1000, 2000},     {"99999999999999", 1000, 1000000000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readDuration(c.text, c.unitMs), c.ms) << c.text;
 }
 
 TEST(TimeUp, MeasuresFromTheGameBoardsStamp) {
