@@ -348,9 +348,10 @@ TEST_F(Commands, HoldingSetsHandsInBughouseOnly) {
     EXPECT_EQ(handCount(gameBoard, kWhite, kBishop), 1);
     EXPECT_EQ(handCount(gameBoard, kBlack, kQueen), 1);
     EXPECT_EQ(boardProblem(gameBoard), "");
-    // The side not to move on the game board gets a pawn and a knight on the search board.
-    EXPECT_EQ(handCount(searchBoard, kBlack, kPawn), 1);
-    EXPECT_EQ(handCount(searchBoard, kBlack, kKnight), 1);
+    // A board a search may be using is never written: the expected pieces are added
+    // where a search sets up its board.
+    EXPECT_EQ(handCount(searchBoard, kBlack, kPawn), 0);
+    EXPECT_EQ(handCount(searchBoard, kBlack, kKnight), 0);
     EXPECT_EQ(handCount(searchBoard, kWhite, kPawn), 0);
 
     const HashKey key = gameBoard.hashKey;
