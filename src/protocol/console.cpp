@@ -266,11 +266,8 @@ bool inputHeld() { return ownMoveUnderWay && moveNow && !engineSitting && !analy
 void quitIfInputEnded() {
     InputChannel& ch = *channel;
     if (!quitOnInputEnd || !ch.inputEnded.load() || ch.linesWaiting.load() > 0) return;
-    if (logFile) {
-        std::fprintf(logFile, "< quit (%s)\n",
-                     ch.endedBySignal ? "SIGTERM" : "the input has ended");
-        std::fflush(logFile);
-    }
+    if (logFile)
+        logText("< ", ch.endedBySignal ? "quit (SIGTERM)\n" : "quit (the input has ended)\n");
     handleCommand("quit");
 }
 
