@@ -312,14 +312,6 @@ const std::vector<std::string> kSetups = {
 
 struct GameStream {
     std::mt19937 rng;
-    // New holdings correct the keys the earlier moves saved, taking the movers to
-    // alternate back from the side to move; a colour command breaks the alternation, so
-    // that a take-back across such a holding would restore a wrong key. Until the
-    // holdings find the movers otherwise, the stream does not take back across a
-    // holding that came after a colour command: holdingMark is the game board's
-    // historyIndex at the last such holding.
-    int holdingMark = 0;
-    bool colourCommandSeen = false;  // since the last new game or set-up
 
     explicit GameStream(unsigned seed) : rng(seed) {}
     int pick(int n) { return int(rng() % unsigned(n)); }
@@ -337,16 +329,13 @@ struct GameStream {
         for (int n = pick(4) == 0 ? pick(40) : pick(5); n > 0; --n) s += "PNBRQpnbrq"[pick(10)];
         return s + "]";
     }
-    bool mayTakeBack(int moves) {
-        return crazyhouseMode || historyIndex(gameBoard) - moves >= holdingMark;
-    }
     std::string next() {
         const int r = pick(100);
         if (r < 40) return gameActive ? legalMove() : "variant crazyhouse";
         if (r < 48) return "white";
         if (r < 56) return "black";
-        if (r < 68) return mayTakeBack(1) ? "undo" : "black";
-        if (r < 73) return mayTakeBack(2) ? "remove" : "white";
+        if (r < 68) return "undo";
+        if (r < 73) return "remove";
         if (r < 80) return "holding " + hand() + " " + hand();
         if (r < 82) return "setboard " + kSetups[std::size_t(pick(int(kSetups.size())))];
         if (r < 83) return pick(2) ? "variant bughouse" : "variant crazyhouse";
@@ -379,15 +368,10 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     for (int i = 0; i < n && fault.empty(); ++i) {
         const std::string line = stream.next();
         const std::string word = line.substr(0, line.find(' '));
-        if (word == "white" || word == "black") stream.colourCommandSeen = true;
-        if (word == "holding" && !crazyhouseMode && stream.colourCommandSeen)
-            stream.holdingMark = historyIndex(gameBoard);
         const std::int32_t version = gameBoardVersion;
         handleCommand(line.c_str());
         if (word == "variant") handleCommand("force");
         if ((word == "setboard" || word == "variant") && gameBoardVersion != version) {
-            stream.holdingMark = 0;
-            stream.colourCommandSeen = false;
             recent.clear();  // the trail starts from the new game or set-up
             recent.push_back(crazyhouseMode ? "variant crazyhouse" : "variant bughouse");
             recent.push_back("force");
