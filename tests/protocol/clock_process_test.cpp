@@ -2,7 +2,8 @@
 // root search lengthens a move (the bad-score and failing-first-move doublings), it
 // stays under the ceiling of a tenth of the own clock; "level" spreads a session's
 // clock over its moves and spends the increment; "st" uses its second and no more; a
-// depth limit leaves the clock in charge, and "sd 1" plays one move.
+// depth limit leaves the clock in charge, and "sd 1" plays one move; the thinking
+// lines' time column counts as an interface reads it.
 //
 // The figures asserted are the allotments the engine reports ("Time Alloc"), which do
 // not depend on the machine's speed; elapsed times only get bounds a loaded machine
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
@@ -44,9 +46,10 @@ struct Report {
 // time control, then "time" and "otim" (the same, in centiseconds) and "go": the
 // engine's move and its report. The engine is left running for the test to end.
 Report think(EngineSession& e, const char* fen, const Lines& moves, const Lines& control,
-             int centis) {
+             int centis, bool xboard = true) {
     Report r;
-    e.send({"xboard", "easy", "variant crazyhouse", "force"});
+    if (xboard) e.send({"xboard"});
+    e.send({"easy", "post", "variant crazyhouse", "force"});
     e.send(kFixedWeights);
     if (fen) e.send({std::string("setboard ") + fen});
     e.send(moves);
@@ -199,6 +202,41 @@ TEST(DepthLimit, OneIterationPlaysExactlyOneMove) {
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(moves, 2);
     e.finish();
+}
+
+// The time column of the thinking lines: in xboard mode the centiseconds since the
+// search began, as interfaces read it (they showed wrong times and speeds); at the
+// console the time since the previous line, so the columns add up to the search time.
+TEST(ThinkingLines, TimeColumnInXboardModeCountsFromTheStart) {
+    for (bool xboard : {true, false}) {
+        SCOPED_TRACE(xboard ? "xboard" : "console");
+        EngineSession e;
+        ASSERT_TRUE(e.start());
+        const Report r = think(e, nullptr, {}, {"level 0 1 0"}, 6000, xboard);
+        ASSERT_NE(r.move, "");
+        std::vector<int> columns;
+        for (const std::string& l : e.seen) {
+            int iteration, score, centis;
+            long long nodes;
+            char move[16];
+            if (std::sscanf(l.c_str(), "%d %d %d %lld %15s", &iteration, &score, &centis, &nodes,
+                            move) == 5)
+                columns.push_back(centis);
+        }
+        ASSERT_GE(columns.size(), 2u);
+        int sum = 0;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            sum += columns[i];
+            EXPECT_LE(columns[i], r.used / 10 + 1);
+            if (xboard && i > 0) {
+                EXPECT_GE(columns[i], columns[i - 1]);
+            }
+        }
+        if (!xboard) {
+            EXPECT_LE(sum, r.used / 10 + int(columns.size()));
+        }
+        e.finish();
+    }
 }
 
 }  // namespace
