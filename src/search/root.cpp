@@ -110,6 +110,11 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     bool alreadySearched = false;
     bool haveResult = false;  // a table move, or a first root move searched to the end
     int entryScore = 0;
+    // The last iteration that searched every root move: its score is a value of the
+    // position, where a cut-short iteration's is only that of the moves it reached.
+    bool haveComplete = false;
+    bool lastComplete = true;
+    int completeScore = -32000;
 
     squareTablesFollowFactor();
     setInCheckMark(b, 0);
@@ -174,12 +179,20 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         }
         if (stopSearch) break;
         haveResult = true;
+        lastComplete = false;
         score = g;
         move = list[0];
         rootScores[0] = g;
         if (g > bestSeenScore) bestSeenScore = g, bestSeenMove = move;
         rootLine(move);
         postThinking(score);
+        // In bughouse a first move that now runs into a mate says nothing of the other
+        // moves, and the move decision would take the score for the position's and sit:
+        // the iteration gets more time to search them (within the ceiling).
+        if (!crazyhouseMode && g < -kMateBound && iterationNumber >= 2) {
+            timeAllotted *= kMatedFirstMoveFactor;
+            limitAllotment();
+        }
         // The first move dropped well below the second best of the last iteration.
         if (crazyhouseMode && g + 80 < rootScores[1] && iterationNumber > 3 &&
             clockOf(gameBoard, gameBoard.sideToMove) > 4 * timeAllotted) {
@@ -202,6 +215,10 @@ void rootSearch(int maxIterations, Move& move, int& score) {
                 postThinking(score);
             }
         }
+        if (!stopSearch) {
+            lastComplete = haveComplete = true;
+            completeScore = score;
+        }
         sortByScore(list, rootScores, n);
         // A mate the engine can give ends the game at once: no reason to sit on it.
         if (engineSitting && !analyzeMode && !crazyhouseMode && score > 20000) stopSitting();
@@ -212,6 +229,15 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         ++iterationNumber;
     }
 
+    // A bughouse iteration cut short after its first move ran into a mate proves no
+    // mate. The moves are sorted by what is known of them (the move that now loses
+    // last, the ones not reached by their last full iteration's scores): the first of
+    // them is played, and the score is the last full iteration's value.
+    if (!crazyhouseMode && !lastComplete && haveComplete && score < -kMateBound &&
+        completeScore >= -kMateBound && rootScores[0] >= -kMateBound) {
+        move = list[0];
+        score = completeScore;
+    }
     if (score <= -10000 && isMove(bestSeenMove) && !analyzeMode) move = bestSeenMove;
     // Stopped before the first root move of the first iteration came back (the clock at
     // its very end, "?"): the first legal move, rather than none and a search again.
