@@ -44,6 +44,8 @@ const TellPhrase vocabulary[] = {
     {"e.g.", T::prefix, M::chatter, "E.g., 'time 1000' for 10 seconds."},
     {"i sit", T::prefix, M::acknowledged, "I sit, tell me 'go' to continue"},
     {"i play", T::prefix, M::acknowledged, "I play fast, tell me 'slow' to play normally again"},
+    {"flagging", T::word, M::acknowledged, "Flagging..."},
+    {"requesting abort", T::prefix, M::acknowledged, "Requesting abort..."},
     // Greetings: a bare one is answered, an introduction is not (two partners that
     // answered each other's introductions would never stop).
     {"hi", T::whole, M::hello, "hi"},
