@@ -48,8 +48,7 @@ const TellPhrase vocabulary[] = {
     {"requesting abort", T::prefix, M::acknowledged, "Requesting abort..."},
     // Greetings: a bare one is answered, an introduction is not (two partners that
     // answered each other's introductions would never stop).
-    {"hi", T::whole, M::hello, "hi"},
-    {"hi!", T::whole, M::hello, "hi!"},
+    {"hi", T::whole, M::hello, "hi!"},  // the punctuation is not compared
     {"hello", T::whole, M::hello, "Hello"},
     {"hiya", T::whole, M::hello, "hiya"},
     {"hey", T::whole, M::hello, "hey"},
@@ -112,12 +111,11 @@ const TellPhrase vocabulary[] = {
     {"give me", T::piece, M::wanted, "give me q"},
     {"get me", T::piece, M::wanted, "get me a rook"},
     {"no more", T::piece, M::refused, "no more knights"},
-    {"no", T::piece, M::refused, "no q"},
+    {"no", T::piece, M::refused, "no q"},  // also "no trades"
     {"dont give", T::piece, M::refused, "dont give q"},
     {"don't give", T::piece, M::refused, "don't give a queen"},
     {"dont trade", T::piece, M::refused, "dont trade q"},
     {"don't trade", T::piece, M::refused, "don't trade queens"},
-    {"no trades", T::whole, M::refused, "no trades"},
     {"you can trade freely", T::prefix, M::wanted, "You can trade freely."},
     {"trade freely", T::prefix, M::wanted, "trade freely"},
     // Answers to the engine's own tells.
