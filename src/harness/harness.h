@@ -11,8 +11,8 @@
 std::uint64_t perft(Board& b, int depth);
 // Prints "MOVE: COUNT" for every legal root move in legal-list order, then an empty
 // line and "Nodes searched: TOTAL"; returns the total. With stopOnNewInput a line waiting
-// on standard input ends the count early: "Perft stopped: another command arrived" comes
-// instead of the total, and perftInterrupted is set.
+// on standard input ends a count that has run for a quarter of a second: "Perft stopped:
+// another command arrived" comes instead of the total, and perftInterrupted is set.
 std::uint64_t perftDivide(Board& b, int depth, bool stopOnNewInput = false);
 extern bool perftInterrupted;
 // "marrowick perft [bughouse] DEPTH [FEN]"; returns the exit status.

@@ -25,15 +25,19 @@ int perftMoves(Board& b, Move* list) {
 }
 
 // On the protocol a count may run for hours: it then gives way to the next command.
+// A short one always finishes, so that the "ping" an interface sends right behind it
+// cannot cut it off after a few root moves.
+constexpr std::int32_t kPerftGraceMs = 250;
 bool stopOnInput = false;
 unsigned nodesSincePoll = 0;
+std::int32_t perftStartMs = 0;
 
 inline bool inputArrived() {
     if (!stopOnInput) return false;
     if (perftInterrupted) return true;
     if (++nodesSincePoll < 256) return false;
     nodesSincePoll = 0;
-    perftInterrupted = inputLinesWaiting() > 0;
+    perftInterrupted = inputLinesWaiting() > 0 && nowMs() - perftStartMs >= kPerftGraceMs;
     return perftInterrupted;
 }
 
@@ -65,6 +69,7 @@ std::uint64_t perftDivide(Board& b, int depth, bool stopOnNewInput) {
     stopOnInput = stopOnNewInput;
     perftInterrupted = false;
     nodesSincePoll = 0;
+    perftStartMs = nowMs();
     for (int i = 0; i < n; ++i) {
         makeMove(b, list[i]);
         const std::uint64_t leaves = perft(b, depth - 1);

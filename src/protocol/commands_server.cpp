@@ -147,7 +147,11 @@ HashKey handTerm(Colour c, PieceType t, int count) {
 // A take-back restores the key its move saved, which holds the hands of that time. New
 // holdings change every earlier position's hands by the same amount (a taken-back drop
 // returns its piece to the hand as it is now), so the saved keys are corrected by the
-// difference, walking back the way the take-backs would.
+// difference, walking back the way the take-backs would. The mover of each move is read
+// from a scratch copy taken back move by move, as takeBack reads it: after a colour
+// command two moves in a row may be one side's.
+Board rekeyScratch;
+
 void rekeyGameRecord(const std::int32_t before[2][7]) {
     int was[2][7], now[2][7];
     for (Colour c = kWhite; c <= kBlack; ++c)
@@ -155,10 +159,12 @@ void rekeyGameRecord(const std::int32_t before[2][7]) {
             was[c][t] = before[c][t];
             now[c][t] = gameBoard.hand[c][t];
         }
-    Colour mover = sideToMove(gameBoard);
+    copyBoard(gameBoard, rekeyScratch);
     for (int n = historyIndex(gameBoard) - 1; n >= 1; --n) {
-        mover = opposite(mover);
         const Move m = gameBoard.moveHistory[n];
+        const Colour mover = colourOn(rekeyScratch, moveTo(m));
+        rekeyScratch.sideToMove = opposite(mover);
+        unmakeMove(rekeyScratch);
         if (moveFrom(m) == kDropFrom) {
             ++was[mover][movePiece(m)];
             ++now[mover][movePiece(m)];

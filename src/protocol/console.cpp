@@ -106,6 +106,20 @@ InputChannel& theChannel() {
     return *channel;
 }
 
+// Descriptors 0, 1 and 2 are the console's. One that is closed at start would go to the
+// next descriptor opened (the wake-up pipe, the log), and the protocol's lines with it:
+// it is opened onto /dev/null before any other.
+void occupyStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
 // ---- Storing (reader side; the lock is held) ----------------------------------------
 
 void storeRaw(InputChannel& ch, char c) {
@@ -252,11 +266,8 @@ bool inputHeld() { return ownMoveUnderWay && moveNow && !engineSitting && !analy
 void quitIfInputEnded() {
     InputChannel& ch = *channel;
     if (!quitOnInputEnd || !ch.inputEnded.load() || ch.linesWaiting.load() > 0) return;
-    if (logFile) {
-        std::fprintf(logFile, "< quit (%s)\n",
-                     ch.endedBySignal ? "SIGTERM" : "the input has ended");
-        std::fflush(logFile);
-    }
+    if (logFile)
+        logText("< ", ch.endedBySignal ? "quit (SIGTERM)\n" : "quit (the input has ended)\n");
     handleCommand("quit");
 }
 
@@ -366,6 +377,7 @@ bool waitForInputFor(int timeoutMs) {
 }
 
 void quitAtEndOfInput() {
+    occupyStandardDescriptors();  // the signal's wake-up pipe is opened next
     quitOnInputEnd = true;
     catchTerminationSignal();
 }
@@ -396,24 +408,6 @@ void exitEngine(int status) {
 }
 
 // ---- Output ----------------------------------------------------------------------------
-
-namespace {
-
-// Descriptors 0, 1 and 2 are the console's. One that is closed at start would go to the
-// next file opened (the log), and the protocol's lines with it: it is opened onto
-// /dev/null first.
-void occupyStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null >= 0 && null != fd) {
-            dup2(null, fd);
-            close(null);
-        }
-    }
-}
-
-}  // namespace
 
 int openLogFile(const char* name) {
     occupyStandardDescriptors();

@@ -6,8 +6,8 @@
 // host. It is written to a temporary file beside it (named after the process, so that
 // engines learning in one directory never share it) and renamed over the old one, so a
 // failed or interrupted save leaves the previous file whole. A file of any other size
-// than the tables' is damaged: it is not loaded but moved aside, and the next save
-// writes a whole one.
+// than the tables', or one that cannot be read, is not loaded but moved aside under a
+// name no earlier one holds, and the next save writes a whole one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,14 +29,42 @@ constexpr long kFileBytes = long(kLearnEntries) * kPairBytes;
 struct LearnFileName {
     char path[64];
     char temporary[96];
-    char damaged[80];
+    char damaged[80];  // where moveAside put the file
     LearnFileName() {
         std::snprintf(path, sizeof path, "mw-%s.bin", kVersionLabel);
         std::snprintf(temporary, sizeof temporary, "mw-%s.bin.%ld.tmp", kVersionLabel,
                       long(getpid()));
-        std::snprintf(damaged, sizeof damaged, "mw-%s.bin.damaged", kVersionLabel);
+        damaged[0] = 0;
     }
 };
+
+constexpr int kMaxAsideNames = 100;
+
+// Moves the learn file to "NAME.damaged" (or "NAME.damaged.2" and on when that is
+// taken: a file moved aside before is never overwritten); false with errno set when it
+// stays where it is.
+bool moveAside(LearnFileName& name) {
+    for (int n = 1; n <= kMaxAsideNames; ++n) {
+        if (n == 1)
+            std::snprintf(name.damaged, sizeof name.damaged, "%s.damaged", name.path);
+        else
+            std::snprintf(name.damaged, sizeof name.damaged, "%s.damaged.%d", name.path, n);
+        // A new hard link fails where the name is taken; renaming could replace it.
+        if (link(name.path, name.damaged) == 0) {
+            if (unlink(name.path) == 0) return true;
+            const int error = errno;
+            unlink(name.damaged);
+            errno = error;
+            return false;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without hard links: the name is checked first instead.
+        if (access(name.damaged, F_OK) == 0) continue;
+        return std::rename(name.path, name.damaged) == 0;
+    }
+    errno = EEXIST;
+    return false;
+}
 
 void put16(unsigned char* p, std::uint16_t v) {
     p[0] = std::uint8_t(v);
@@ -153,12 +181,12 @@ std::FILE* openForReading(const char* path, struct stat* info) {
 
 // A file that is no whole learn file is reported; a regular one is moved aside so that
 // the next save cannot overwrite what it may still hold.
-void refuseDamagedFile(const LearnFileName& name, const struct stat& info) {
+void refuseDamagedFile(LearnFileName& name, const struct stat& info) {
     if (!S_ISREG(info.st_mode)) {
         outputf("Error (learn file): %s is not a regular file; it is not loaded\n", name.path);
         return;
     }
-    if (std::rename(name.path, name.damaged) == 0)
+    if (moveAside(name))
         outputf(
             "Error (learn file): %s holds %lld bytes, not %ld; it is not loaded and is kept "
             "as %s\n",
@@ -168,10 +196,21 @@ void refuseDamagedFile(const LearnFileName& name, const struct stat& info) {
                 name.path, static_cast<long long>(info.st_size), kFileBytes, std::strerror(errno));
 }
 
+// A file that exists but cannot be opened may still hold what was learned: it is moved
+// aside as a damaged one, since the next save would replace it.
+void refuseUnreadableFile(LearnFileName& name, int error) {
+    if (moveAside(name))
+        outputf("Error (learn file): cannot read %s (%s); it is not loaded and is kept as %s\n",
+                name.path, std::strerror(error), name.damaged);
+    else
+        outputf("Error (learn file): cannot read %s (%s); it is not loaded\n", name.path,
+                std::strerror(error));
+}
+
 }  // namespace
 
 int loadLearnFile() {
-    const LearnFileName name;
+    LearnFileName name;
     if (!haveTables()) {
         outputf("Error (learn file): there is no learn table to read %s into\n", name.path);
         return -1;
@@ -182,7 +221,7 @@ int loadLearnFile() {
         // Only a missing file is replaced by an empty one: a file that exists but
         // cannot be read may still hold what was learned.
         if (errno != ENOENT) {
-            outputf("Error (learn file): cannot read %s (%s)\n", name.path, std::strerror(errno));
+            refuseUnreadableFile(name, errno);
             return -1;
         }
         if (saveLearnFile() != 0) return -1;

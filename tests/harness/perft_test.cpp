@@ -1,5 +1,6 @@
 // Perft against the reference counts (crazyhouse), bughouse rules on positions with
-// known or hand-checked counts, and the command-line perft mode.
+// known or hand-checked counts, the command-line perft mode, and the perft command
+// giving way to the next command.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "protocol/engine_process.h"
 #include "protocol/protocol.h"
 #include "support.h"
 
@@ -181,6 +183,35 @@ TEST(PerftMode, RefusesBadInput) {
         EXPECT_EQ(out.rfind("Usage: marrowick perft", 0), 0u) << args << ": " << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << args;
     }
+}
+
+// On the protocol a short count finishes though a "ping" follows at once; a deep one
+// (hours at depth 8) stops at the next command, which is answered at once, and leaves
+// the game board as it was.
+TEST(PerftCommand, ShortCountsFinishAndDeepOnesGiveWayToTheNextCommand) {
+    EngineProcess e;
+    ASSERT_TRUE(e.start());
+    e.readUntil("Created 16777216 byte transposition table");
+    e.send("variant crazyhouse");
+    e.send("force");
+    e.sync();
+    e.send("perft 4");
+    std::vector<std::string> lines = e.sync();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: 197281");
+    EXPECT_EQ(lines.back().rfind("Time: ", 0), 0u);
+    e.send("perft 8");
+    lines = e.sync();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "");
+    EXPECT_EQ(lines.back(), "Perft stopped: another command arrived");
+    for (const std::string& l : lines) EXPECT_EQ(l.find("Nodes searched"), std::string::npos) << l;
+    e.send("perft 1");
+    lines = e.sync();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: 20");
+    EXPECT_EQ(e.quit(), 0);
+    EXPECT_EQ(e.errorOutput(), "");
 }
 
 }  // namespace

@@ -335,6 +335,23 @@ TEST_F(Commands, SetboardStartsFromThePositionOrChangesNothing) {
     EXPECT_EQ(engineColour(gameBoard), kWhite);
 }
 
+// New holdings correct the keys the earlier moves saved; after a colour command two
+// moves in a row are one side's, and the take-backs must still land on exact keys.
+TEST_F(Commands, TakeBacksAcrossHoldingsKeepTheKeyAfterAColourCommand) {
+    for (const char* line : {"variant bughouse", "force", "holding [PP] [p]", "P@e4", "white",
+                             "P@e3", "holding [PN] [p]"})
+        run(line);
+    char why[256];
+    for (int n = 0; n < 2; ++n) {
+        run("undo");
+        SCOPED_TRACE(n);
+        EXPECT_EQ(verifyBoard(gameBoard, why, sizeof why), 1) << why;
+    }
+    EXPECT_EQ(historyIndex(gameBoard), 1);
+    EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 3);
+    EXPECT_EQ(handCount(gameBoard, kWhite, kKnight), 1);
+}
+
 TEST_F(Commands, HoldingSetsHandsInBughouseOnly) {
     run("variant crazyhouse");
     run("holding [PNB] []");

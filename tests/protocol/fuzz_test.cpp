@@ -5,8 +5,10 @@
 //
 // Then the game board under a random stream of game commands, run in-process: after
 // every command it must equal a board rebuilt from its pieces and hands (views, attack
-// counts, material, square bonus, key). MARROWICK_FUZZ_COMMANDS sets the stream's
-// length (the README gives a long run).
+// counts, material, square bonus, key).
+//
+// Both runs are short in CI. MARROWICK_FUZZ_LINES and MARROWICK_FUZZ_COMMANDS set their
+// lengths and MARROWICK_FUZZ_SEED their random seed (the README gives a long run).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -25,11 +27,21 @@
 
 namespace {
 
+// A count or seed from the environment, or the default.
+int fromEnvironment(const char* name, int otherwise) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : otherwise;
+}
+
 #ifdef MARROWICK_SANITIZED
 constexpr int kLines = 12000;
+constexpr int kGameCommands = 4000;
 #else
 constexpr int kLines = 30000;
+constexpr int kGameCommands = 20000;
 #endif
+
+unsigned fuzzSeed() { return unsigned(fromEnvironment("MARROWICK_FUZZ_SEED", 20261222)); }
 
 const std::vector<std::string> kCommands = {
     "",         "beep",   "random",  "bogus",    "draw",     "level",    "zchall",   "name",
@@ -256,10 +268,11 @@ TEST(Fuzz, RandomAndMutatedLinesLeaveTheEngineAnswering) {
     EngineProcess e;
     ASSERT_TRUE(e.start());
     for (const char* line : {"easy", "sd 1", "variant crazyhouse", "force"}) e.send(line);
-    LineMaker maker(20261222);
+    LineMaker maker(fuzzSeed());
     std::string burst;
     int sent = 0;
-    while (sent < kLines) {
+    const int lines = fromEnvironment("MARROWICK_FUZZ_LINES", kLines);
+    while (sent < lines) {
         const std::string line = maker.next();
         bool refused = false;
         const std::string word = firstWordSeen(line, &refused);
@@ -275,7 +288,7 @@ TEST(Fuzz, RandomAndMutatedLinesLeaveTheEngineAnswering) {
     e.sendRaw(burst);
     e.send("ping 424242");
     bool answered = false;
-    e.readUntil("pong 424242", 180000, &answered, true);
+    e.readUntil("pong 424242", 180000 + lines / 5, &answered, true);
     EXPECT_TRUE(answered);
     EXPECT_EQ(e.quit(), 0);
     EXPECT_EQ(e.errorOutput(), "");
@@ -299,10 +312,6 @@ const std::vector<std::string> kSetups = {
 
 struct GameStream {
     std::mt19937 rng;
-    // The game board's historyIndex when the last holding arrived. A take-back of a
-    // move made before it restores the key the move saved, from before the hands
-    // changed; until the take-back accounts for holdings, the stream does not cross one.
-    int holdingMark = 0;
 
     explicit GameStream(unsigned seed) : rng(seed) {}
     int pick(int n) { return int(rng() % unsigned(n)); }
@@ -320,16 +329,13 @@ struct GameStream {
         for (int n = pick(4) == 0 ? pick(40) : pick(5); n > 0; --n) s += "PNBRQpnbrq"[pick(10)];
         return s + "]";
     }
-    bool mayTakeBack(int moves) {
-        return crazyhouseMode || historyIndex(gameBoard) - moves >= holdingMark;
-    }
     std::string next() {
         const int r = pick(100);
         if (r < 40) return gameActive ? legalMove() : "variant crazyhouse";
         if (r < 48) return "white";
         if (r < 56) return "black";
-        if (r < 68) return mayTakeBack(1) ? "undo" : "black";
-        if (r < 73) return mayTakeBack(2) ? "remove" : "white";
+        if (r < 68) return "undo";
+        if (r < 73) return "remove";
         if (r < 80) return "holding " + hand() + " " + hand();
         if (r < 82) return "setboard " + kSetups[std::size_t(pick(int(kSetups.size())))];
         if (r < 83) return pick(2) ? "variant bughouse" : "variant crazyhouse";
@@ -346,15 +352,6 @@ struct GameStream {
     }
 };
 
-int streamLength() {
-    if (const char* text = std::getenv("MARROWICK_FUZZ_COMMANDS")) return std::atoi(text);
-#ifdef MARROWICK_SANITIZED
-    return 4000;
-#else
-    return 20000;
-#endif
-}
-
 TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     initEngineForTests();
     ensureHashTables();
@@ -363,20 +360,18 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     personalityCount = 0;
     const std::int32_t savedValues[7] = {pieceValue[0], pieceValue[1], pieceValue[2], pieceValue[3],
                                          pieceValue[4], pieceValue[5], pieceValue[6]};
-    GameStream stream(20261222);
+    GameStream stream(fuzzSeed());
     std::vector<std::string> recent;  // the commands that led to a fault, from a new game
-    const int n = streamLength();
+    const int n = fromEnvironment("MARROWICK_FUZZ_COMMANDS", kGameCommands);
     std::string fault;
     testing::internal::CaptureStdout();
     for (int i = 0; i < n && fault.empty(); ++i) {
         const std::string line = stream.next();
         const std::string word = line.substr(0, line.find(' '));
-        if (word == "holding" && !crazyhouseMode) stream.holdingMark = historyIndex(gameBoard);
         const std::int32_t version = gameBoardVersion;
         handleCommand(line.c_str());
         if (word == "variant") handleCommand("force");
         if ((word == "setboard" || word == "variant") && gameBoardVersion != version) {
-            stream.holdingMark = 0;
             recent.clear();  // the trail starts from the new game or set-up
             recent.push_back(crazyhouseMode ? "variant crazyhouse" : "variant bughouse");
             recent.push_back("force");
@@ -389,7 +384,7 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     testing::internal::GetCapturedStdout();
     std::string trail;
     for (const std::string& l : recent) trail += l + "\n";
-    EXPECT_EQ(fault, "") << "after these commands:\n" << trail;
+    EXPECT_EQ(fault, "") << "seed " << fuzzSeed() << ", after these commands:\n" << trail;
     for (int t = 0; t < 7; ++t) pieceValue[t] = savedValues[t];
     gameActive = forceMode = 0;
     initEngineForTests();

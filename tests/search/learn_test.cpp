@@ -288,27 +288,59 @@ TEST_F(Learning, SavedFileIsLittleEndianInIndexOrderAndLoadsBack) {
                   0);
 }
 
+// Each damaged file is kept under a name of its own: a later one never overwrites it.
 TEST_F(Learning, FileOfTheWrongSizeIsReportedKeptAsideAndNotLoaded) {
-    for (long size : {0L, 32L + 24, kFileBytes - 1, kFileBytes + 1}) {
-        SCOPED_TRACE(size);
-        std::string bytes(std::size_t(size), '\x07');
+    const struct {
+        long size;
+        const char* aside;
+    } cases[] = {
+        {0L, ".damaged"},
+        {32L + 24, ".damaged.2"},
+        {kFileBytes - 1, ".damaged.3"},
+        {kFileBytes + 1, ".damaged.4"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string bytes(std::size_t(c.size), '\x07');
         writeFile(kFileName, bytes);
         learnTable[0][0].value = 77;
         testing::internal::CaptureStdout();
         EXPECT_EQ(loadLearnFile(), -1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "Error (learn file): " + kFileName + " holds " + std::to_string(size) +
+                  "Error (learn file): " + kFileName + " holds " + std::to_string(c.size) +
                       " bytes, not 4194304; it is not loaded and is kept as " + kFileName +
-                      ".damaged\n");
+                      c.aside + "\n");
         EXPECT_EQ(learnTable[0][0].value, 77);  // the tables are as they were
         EXPECT_EQ(learnTable[0][1].value, 0);
-        EXPECT_EQ(readFile(kFileName + ".damaged"), bytes);
+        EXPECT_EQ(readFile(kFileName + c.aside), bytes);
         EXPECT_EQ(access(kFileName.c_str(), F_OK), -1);
         // The next save writes a whole file from the tables.
         ASSERT_EQ(saveLearnFile(), 0);
         EXPECT_EQ(long(readFile(kFileName).size()), kFileBytes);
         std::remove(kFileName.c_str());
     }
+    EXPECT_EQ(readFile(kFileName + ".damaged"), "");
+    EXPECT_EQ(long(readFile(kFileName + ".damaged.4").size()), kFileBytes + 1);
+}
+
+// A file that exists but cannot be opened (here a link to itself) is moved aside
+// rather than replaced by the next save.
+TEST_F(Learning, UnreadableFileIsKeptAsideAndNotLoaded) {
+    ASSERT_EQ(symlink(kFileName.c_str(), kFileName.c_str()), 0);
+    learnTable[1][5].value = 9;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadLearnFile(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error (learn file): cannot read " + kFileName +
+                  " (Too many levels of symbolic links); it is not loaded and is kept as " +
+                  kFileName + ".damaged\n");
+    EXPECT_EQ(learnTable[1][5].value, 9);
+    struct stat info;
+    ASSERT_EQ(lstat((kFileName + ".damaged").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(lstat(kFileName.c_str(), &info), -1);
+    ASSERT_EQ(saveLearnFile(), 0);
+    EXPECT_EQ(long(readFile(kFileName).size()), kFileBytes);
 }
 
 TEST_F(Learning, SpecialFileIsNotLoadedAndDoesNotBlock) {

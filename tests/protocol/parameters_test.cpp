@@ -1,0 +1,81 @@
+// The engine parameters at the ends of their ranges, set through the commands as an
+// interface or a personality file would: every search stays within 32 bits (the
+// sanitizer build stops at a signed overflow) and plays a legal move.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "movegen/movegen.h"
+#include "partner/partner.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+#include "support.h"
+
+namespace {
+
+std::string run(const std::string& line) {
+    testing::internal::CaptureStdout();
+    handleCommand(line.c_str());
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
+    initEngineForTests();
+    ensureHashTables();
+    inputResetForTests();
+    gameActive = forceMode = analyzeMode = xboardMode = learnOn = partnerSet = 0;
+    engineSitting = 0;
+    const std::int32_t saved[] = {
+        nullreduct,         capext,   checkext,           forceext,          bcfactor,
+        nkfactor,           defactor, pieceValue[kQueen], pieceValue[kRook], pieceValue[kBishop],
+        pieceValue[kKnight]};
+    // Full hands and kings in the open, where king danger and board control peak.
+    const struct {
+        const char* fen;
+        bool bughouse;
+    } positions[] = {
+        {"r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R[QQRRBBNNPPPPqqrrbbnnpppp] w KQkq - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4K3[QQQRRBBNNPPPPPPPPqqqrrbbnnpppppppp] b - - 0 1", false},
+        {"r1bqk2r/pppp1ppp/2n1p3/4P3/1b1Pn3/2NB1N2/PPP2PPP/R1BQK2R[QRNPqrnp] w KQkq - 0 1", true},
+    };
+    for (const char* value : {"2147483647", "-2147483648"}) {
+        for (const char* name : {"nullreduct", "capext", "checkext", "forceext", "bcfactor",
+                                 "nkfactor", "defactor", "qvalue", "rvalue", "bvalue", "nvalue"})
+            EXPECT_NE(run(std::string(name) + " " + value).find("out of range"), std::string::npos);
+        run(std::string("rating 0 ") + value);
+        for (auto& p : positions) {
+            SCOPED_TRACE(std::string(value) + " " + p.fen);
+            run(p.bughouse ? "variant bughouse" : "variant crazyhouse");
+            run("force");
+            ASSERT_EQ(run(std::string("setboard ") + p.fen), "");
+            ttClear();
+            sd = 3;
+            setEngineColour(gameBoard, sideToMove(gameBoard));
+            copyBoard(gameBoard, searchBoard);
+            stopSearch = searchAgain = moveNow = 0;
+            Move move = kNoMove;
+            int score = 0;
+            testing::internal::CaptureStdout();
+            rootSearch(32, move, score);
+            testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(isLegalMove(gameBoard, move));
+            EXPECT_GT(score, -32000);
+            EXPECT_LT(score, 32000);
+            EXPECT_EQ(boardProblem(searchBoard), "");
+        }
+    }
+    sd = 0;
+    std::int32_t* targets[] = {&nullreduct,         &capext,
+                               &checkext,           &forceext,
+                               &bcfactor,           &nkfactor,
+                               &defactor,           &pieceValue[kQueen],
+                               &pieceValue[kRook],  &pieceValue[kBishop],
+                               &pieceValue[kKnight]};
+    for (int i = 0; i < 11; ++i) *targets[i] = saved[i];
+    ratingDifference = 0;
+    gameActive = forceMode = 0;
+    crazyhouseMode = 1;
+    initEngineForTests();
+}
+
+}  // namespace
