@@ -66,6 +66,14 @@ TEST(HoldingTakeBack, KeysStayExactThroughHoldingsAndTakeBacks) {
           {"holding [BB] [qr]", ""},
           {"remove", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR[PBBnqr] b KQkq e3 0 2"},
           {"undo", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[PBBnqr] w KQkq - 0 1"}}},
+        {"a colour command between the moves: White moves twice, a drop first",
+         {{"holding [N] []", ""},
+          {"N@f3", ""},
+          {"white", ""},
+          {"e2e4", ""},
+          {"holding [N] [p]", ""},
+          {"undo", ""},
+          {"undo", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[NNp] w KQkq - 0 1"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
