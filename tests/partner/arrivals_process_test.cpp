@@ -99,7 +99,9 @@ std::string withHands(const std::string& fen, const std::string& holding) {
 TEST(ArrivalsProcess, HoldingDuringTheSearchNeverGivesAFalseMate) {
     initEngineForTests();
     const char* holdings[] = {"[PNNBBQ] [n]", "[PNBBQ] [n]", "[PNNBBQ] [nq]", "[PNNBBQR] [n]"};
-    const int delaysMs[] = {0, 20, 40, 60};
+    // The search the holding meets is in its first iterations after 10 to 20 ms, in the
+    // middle ones at 40 and near its end at 60.
+    const int delaysMs[] = {0, 12, 16, 20, 40, 60};
     struct Run {
         const char* holding;
         int delay;
@@ -107,8 +109,8 @@ TEST(ArrivalsProcess, HoldingDuringTheSearchNeverGivesAFalseMate) {
     };
     std::vector<Run> runs;
     for (const char* h : holdings)
-        for (int d : delaysMs) runs.push_back({h, d, d % 40 == 0});
-    constexpr std::size_t kBatch = 4;
+        for (int d : delaysMs) runs.push_back({h, d, runs.size() % 2 == 1});
+    constexpr std::size_t kBatch = 6;
     for (std::size_t first = 0; first < runs.size(); first += kBatch) {
         std::vector<std::unique_ptr<Engine>> engines;
         for (std::size_t i = first; i < first + kBatch && i < runs.size(); ++i) {
