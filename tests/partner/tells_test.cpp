@@ -165,6 +165,8 @@ const char* meaningName(TellMeaning m) {
             return "wanted";
         case TellMeaning::refused:
             return "refused";
+        case TellMeaning::willSit:
+            return "willSit";
         case TellMeaning::acknowledged:
             return "acknowledged";
         case TellMeaning::chatter:
@@ -188,7 +190,7 @@ Flags flagsNow() {
 // pieces are expected, nothing else is pending.
 void setTheScene() {
     engineSitting = sitAnnounced = 1;
-    partnerSitting = partnerSaidGo = moveNow = stopSearch = 0;
+    partnerSitting = partnerSaidGo = moveNow = stopSearch = askedPartnerToSit = 0;
     partnerMove = kNoMove;
 }
 
@@ -225,6 +227,8 @@ Effect effectOf(TellMeaning m) {
         case TellMeaning::wanted:
         case TellMeaning::refused:
             return {unchanged, "tellics ptell OK, ", true};
+        case TellMeaning::willSit:
+            return {unchanged, "tellics ptell go\n", false};
         case TellMeaning::greeting:
         case TellMeaning::acknowledged:
         case TellMeaning::chatter:
@@ -282,7 +286,7 @@ TEST_F(Tells, PartnersOfEveryKindAreUnderstood) {
          M::chatter},
         {"I am forcedly mated (dead). Tell me 'go' to start moving into it.", M::partnerSits},
         {"You can trade freely.", M::wanted},
-        {"Ok, I sit next move. Tell me when to go.", M::acknowledged},
+        {"Ok, I sit next move. Tell me when to go.", M::willSit},
         {"Ok, I'm moving.", M::acknowledged},
         {"Ok, I'm going FAST!", M::acknowledged},
         {"Ok, Queen mates you (ptell me 'x' when it no longer mates you)", M::acknowledged},
@@ -296,7 +300,7 @@ TEST_F(Tells, PartnersOfEveryKindAreUnderstood) {
          M::chatter},
         {"Tell 'help sit', etc. for details.", M::chatter},
         {"After receiving 'sit', I stop moving. Also see 'go'.", M::chatter},
-        {"I sit, tell me 'go' to continue", M::acknowledged},
+        {"I sit, tell me 'go' to continue", M::willSit},
         {"I play fast, tell me 'x' if you are no longer dead.", M::acknowledged},
         {"I play normally again", M::acknowledged},
         {"If you specify a valid move, e.g., 'move e2e4', I will play it.", M::chatter},
@@ -362,6 +366,24 @@ TEST_F(Tells, PartnersOfEveryKindAreUnderstood) {
         EXPECT_EQ(meaningName(row->meaning), std::string(meaningName(c.meaning))) << c.tell;
         expectEffect(c.tell, c.meaning);
     }
+}
+
+// A partner that sits when the engine did not ask it to (Sjeng reads the engine's
+// "sitting ..." as "sit") is told to go; one the engine asked to sit is left sitting,
+// and so is one whose engine only analyses.
+TEST_F(Tells, APartnerThatSitsUnaskedIsToldToGo) {
+    const std::string sjeng = "ptell Ok, I sit next move. Tell me when to go.";
+    askedPartnerToSit = 0;
+    EXPECT_EQ(run(sjeng), "tellics ptell go\n");
+    EXPECT_EQ(run("ptell I sit, tell me 'go' to continue"), "tellics ptell go\n");
+    askedPartnerToSit = 1;
+    EXPECT_EQ(run(sjeng), "");
+    askedPartnerToSit = 0;
+    analyzeMode = 1;
+    EXPECT_EQ(run(sjeng), "");
+    analyzeMode = 0;
+    run("force");
+    EXPECT_EQ(run(sjeng), "");
 }
 
 TEST_F(Tells, AcknowledgementsNameThePiece) {

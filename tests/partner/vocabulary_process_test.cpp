@@ -100,6 +100,8 @@ TEST(VocabularyProcess, EveryPhraseGetsTheAnswerOfItsMeaning) {
             case TellMeaning::hello:
                 expected = "tellics ptell hi!";
                 break;
+            case TellMeaning::willSit:  // in force mode the partner is not released
+                break;
             case TellMeaning::wanted:
             case TellMeaning::refused:
                 expected = "tellics ptell OK, ";
