@@ -49,6 +49,7 @@ enum class TellMeaning {
     playMove,      // "move <move>": as a move tell
     wanted,        // a piece (or trades) the partner would like: acknowledged
     refused,       // a piece (or trades) that would hurt the partner: acknowledged
+    willSit,       // the partner will sit until told "go": released unless asked to sit
     acknowledged,  // the partner's answer to one of the engine's tells: no reply
     chatter,       // talk and help texts that ask nothing: no reply
 };

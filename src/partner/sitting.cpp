@@ -139,7 +139,12 @@ void thinkAndMove(Move& move) {
                             mayWaitMated = false;
                             continue;
                         case MatedWaitEnd::redecide:
+                            // A full allotment for the new hands: the time of the
+                            // search before the wait is long gone, and a search cut
+                            // off after its first iteration would not see the mate
+                            // that may still be there.
                             stopSitting();
+                            gameBoard.timeStamp = nowMs();
                             continue;
                         case MatedWaitEnd::leave:
                             decided = true;

@@ -42,12 +42,16 @@ const TellPhrase vocabulary[] = {
     {"'time' together", T::prefix, M::chatter, "'time' together with your time in centiseconds"},
     {"'otim' together", T::prefix, M::chatter, "'otim' together with your opponent's time"},
     {"e.g.", T::prefix, M::chatter, "E.g., 'time 1000' for 10 seconds."},
-    {"i sit", T::prefix, M::acknowledged, "I sit, tell me 'go' to continue"},
+    // A partner that says it sits until told to go may have read the engine's
+    // "sitting ..." (I sit) as "sit": unless the engine asked it to sit, it is told go.
+    {"i sit", T::prefix, M::willSit, "I sit, tell me 'go' to continue"},
+    {"ok, i sit", T::prefix, M::willSit, "Ok, I sit next move. Tell me when to go."},
     {"i play", T::prefix, M::acknowledged, "I play fast, tell me 'slow' to play normally again"},
+    {"flagging", T::word, M::acknowledged, "Flagging..."},
+    {"requesting abort", T::prefix, M::acknowledged, "Requesting abort..."},
     // Greetings: a bare one is answered, an introduction is not (two partners that
     // answered each other's introductions would never stop).
-    {"hi", T::whole, M::hello, "hi"},
-    {"hi!", T::whole, M::hello, "hi!"},
+    {"hi", T::whole, M::hello, "hi!"},  // the punctuation is not compared
     {"hello", T::whole, M::hello, "Hello"},
     {"hiya", T::whole, M::hello, "hiya"},
     {"hey", T::whole, M::hello, "hey"},
@@ -110,16 +114,15 @@ const TellPhrase vocabulary[] = {
     {"give me", T::piece, M::wanted, "give me q"},
     {"get me", T::piece, M::wanted, "get me a rook"},
     {"no more", T::piece, M::refused, "no more knights"},
-    {"no", T::piece, M::refused, "no q"},
+    {"no", T::piece, M::refused, "no q"},  // also "no trades"
     {"dont give", T::piece, M::refused, "dont give q"},
     {"don't give", T::piece, M::refused, "don't give a queen"},
     {"dont trade", T::piece, M::refused, "dont trade q"},
     {"don't trade", T::piece, M::refused, "don't trade queens"},
-    {"no trades", T::whole, M::refused, "no trades"},
     {"you can trade freely", T::prefix, M::wanted, "You can trade freely."},
     {"trade freely", T::prefix, M::wanted, "trade freely"},
     // Answers to the engine's own tells.
-    {"ok", T::word, M::acknowledged, "Ok, I sit next move. Tell me when to go."},
+    {"ok", T::word, M::acknowledged, "Ok, I'm moving."},
     {"okay", T::word, M::acknowledged, "okay"},
     {"k", T::word, M::acknowledged, "k"},
     {"sure", T::word, M::acknowledged, "sure"},
@@ -400,6 +403,12 @@ int partnerTell(const char* text) {
         case M::wanted:
         case M::refused:
             acknowledge(*row, text);
+            return 1;
+        case M::willSit:
+            if (!askedPartnerToSit && !analyzeMode && !forceMode && !crazyhouseMode) {
+                output("tellics ptell go\n");
+                return 0;
+            }
             return 1;
         case M::greeting:
         case M::acknowledged:
