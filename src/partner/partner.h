@@ -37,6 +37,7 @@ void takePartnerMove(Move m);
 // decides.
 enum class TellMeaning {
     partnerSits,   // no pieces come (the partner sits, or is mated and waits)
+    partnerMated,  // as partnerSits, from a partner that waits to be told go: acknowledged
     sit,           // sit on the engine's move until told to go
     go,            // stop sitting and move
     fast,          // hurry: acts as go

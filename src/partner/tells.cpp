@@ -63,7 +63,7 @@ const TellPhrase vocabulary[] = {
     {"partner", T::word, M::greeting,
      "partner Fairy-Stockfish is an engine. Ask it 'help' for supported commands."},
     // The partner is mated and waits, or sits: no pieces come for either side.
-    {"i am forcedly mated", T::prefix, M::partnerSits,
+    {"i am forcedly mated", T::prefix, M::partnerMated,
      "I am forcedly mated (dead). Tell me 'go' to start moving into it."},
     {"i am mated", T::prefix, M::partnerSits, "I am mated"},
     {"i'm mated", T::prefix, M::partnerSits, "i'm mated"},
@@ -115,6 +115,8 @@ const TellPhrase vocabulary[] = {
     {"get me", T::piece, M::wanted, "get me a rook"},
     {"no more", T::piece, M::refused, "no more knights"},
     {"no", T::piece, M::refused, "no q"},  // also "no trades"
+    // The partner mates if its opponent gets nothing more: a refusal of every trade.
+    {"mate in", T::prefix, M::refused, "Mate in 3, give him no more pieces."},
     {"dont give", T::piece, M::refused, "dont give q"},
     {"don't give", T::piece, M::refused, "don't give a queen"},
     {"dont trade", T::piece, M::refused, "dont trade q"},
@@ -368,6 +370,13 @@ int partnerTell(const char* text) {
         case M::partnerSits:
             partnerSitting = 1;
             stopSitting();
+            return 0;
+        case M::partnerMated:
+            // Sitting is its only hope of pieces: it keeps waiting, and hears that
+            // its tell arrived.
+            partnerSitting = 1;
+            stopSitting();
+            output("tellics ptell OK, you sit\n");
             return 0;
         case M::sit:
             // Analysis plays no moves: there is nothing to sit on.

@@ -141,6 +141,8 @@ const char* meaningName(TellMeaning m) {
     switch (m) {
         case TellMeaning::partnerSits:
             return "partnerSits";
+        case TellMeaning::partnerMated:
+            return "partnerMated";
         case TellMeaning::sit:
             return "sit";
         case TellMeaning::go:
@@ -207,6 +209,8 @@ Effect effectOf(TellMeaning m) {
     switch (m) {
         case TellMeaning::partnerSits:
             return {{0, 0, 1, 0, 0, 0, false}, "", false};
+        case TellMeaning::partnerMated:
+            return {{0, 0, 1, 0, 0, 0, false}, "tellics ptell OK, you sit\n", false};
         case TellMeaning::sit:
             return {unchanged, "tellics ptell sitting\n", false};
         case TellMeaning::go:
@@ -284,7 +288,8 @@ TEST_F(Tells, PartnersOfEveryKindAreUnderstood) {
         {"Commands that I understand are : sit, go, fast, slow, abort, flag, "
          "+/++/+++/-/--/---{p,n,b,r,q,d,h,trades}, x, dead, formula, help.",
          M::chatter},
-        {"I am forcedly mated (dead). Tell me 'go' to start moving into it.", M::partnerSits},
+        {"I am forcedly mated (dead). Tell me 'go' to start moving into it.", M::partnerMated},
+        {"Mate in 5, give him no more pieces.", M::refused},
         {"You can trade freely.", M::wanted},
         {"Ok, I sit next move. Tell me when to go.", M::willSit},
         {"Ok, I'm moving.", M::acknowledged},

@@ -100,6 +100,9 @@ TEST(VocabularyProcess, EveryPhraseGetsTheAnswerOfItsMeaning) {
             case TellMeaning::hello:
                 expected = "tellics ptell hi!";
                 break;
+            case TellMeaning::partnerMated:
+                expected = "tellics ptell OK, you sit";
+                break;
             case TellMeaning::willSit:  // in force mode the partner is not released
                 break;
             case TellMeaning::wanted:
