@@ -23,6 +23,7 @@ constexpr int kHandshakeMs = 5000;   // wait for "feature done=1"
 constexpr int kNoFeaturesMs = 2000;  // engines that never send features
 constexpr int kDoneZeroMs = 60000;   // an engine that asked for more time with done=0
 constexpr int kQuitGraceMs = 1500;
+constexpr std::size_t kRecentTells = 4;  // tells kept per seat to explain a "Sorry"
 
 bool startsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
@@ -39,6 +40,23 @@ std::string trimmed(const std::string& s) {
     while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
     return s.substr(a, b - a);
 }
+
+}  // namespace
+
+std::string sorryContext(const std::vector<std::string>& recent, const std::string& answer) {
+    if (recent.empty()) return "";
+    const std::string low = lower(answer);
+    const std::size_t at = low.find("understand");
+    if (at != std::string::npos) {
+        const std::string quoted = trimmed(low.substr(at + std::strlen("understand")));
+        if (!quoted.empty())
+            for (auto it = recent.rbegin(); it != recent.rend(); ++it)
+                if (startsWith(lower(*it), quoted.c_str())) return *it;
+    }
+    return recent.back();
+}
+
+namespace {
 
 std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string fmt(const char* format, ...) {
@@ -92,7 +110,7 @@ struct Game {
     // A mate claim was recorded during the seat's current move (its "Found move:"
     // report, its tell and the searches of a sitting wait say the same thing once).
     bool claimedThisTurn[kSeats] = {false, false, false, false};
-    std::string lastTellTo[kSeats];  // the last tell relayed to each seat
+    std::vector<std::string> tellsTo[kSeats];  // the last few tells relayed to each seat
     // Mate claims not yet resolved: seat and text.
     std::vector<std::pair<int, std::string>> openClaims;
 
@@ -195,8 +213,9 @@ struct Game {
         }
         const std::string low = lower(text);
         if (startsWith(low, "sorry")) {
-            const std::string s = fmt("%s told \"%s\" (the last tell it got: \"%s\")",
-                                      who(seat).c_str(), text.c_str(), lastTellTo[seat].c_str());
+            const std::string s =
+                fmt("%s told \"%s\" (the last tell it got: \"%s\")", who(seat).c_str(),
+                    text.c_str(), sorryContext(tellsTo[seat], text).c_str());
             report.sorryTells.push_back(s);
             event("SORRY " + s);
         }
@@ -207,7 +226,9 @@ struct Game {
                            low == "dead" || low.find("(dead)") != std::string::npos;
         if (low.find("sitting") != std::string::npos || mated) sittingThisTurn[seat] = true;
         if (mated) recordClaim(seat, "told its partner \"" + text + "\"");
-        lastTellTo[partner] = text;
+        std::vector<std::string>& got = tellsTo[partner];
+        if (got.size() == kRecentTells) got.erase(got.begin());
+        got.push_back(text);
         if (!over) send(partner, "ptell " + text);
     }
 

@@ -57,5 +57,11 @@ struct MatchLogs {
 GameReport playGame(const MatchOptions& o, int number, MatchLogs& logs);
 // Runs the whole match; returns the process exit status.
 int runMatch(const MatchOptions& o);
+// Which of the tells a seat got last (oldest first) its "Sorry" answer is about: the
+// newest one that begins with the words quoted after "understand" (Marrowick answers
+// "Sorry , I didn't understand Mate in" to "Mate in 3, give him no more pieces."), or
+// the newest of all when none does (Sjeng quotes nothing). Two tells often arrive
+// together, so the newest alone is often the wrong one.
+std::string sorryContext(const std::vector<std::string>& recent, const std::string& answer);
 // The summary table of a match so far.
 std::string matchSummary(const MatchOptions& o, const std::vector<GameReport>& games);
