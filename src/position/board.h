@@ -253,6 +253,9 @@ void computeAttackCounts(const Board& b, std::int16_t out[2][64]);
 void rebuildViews(Board& b);  // typePieces and rotated sets from pieceOn + colourPieces
 
 // ---- New game, copy, variant ---------------------------------------------------------
+// The variant of the game being played: 1 crazyhouse, 0 bughouse. The commands that
+// change it select the game board's make and unmake slots to match.
+extern std::int32_t crazyhouseMode;
 void newGame(Board& b);
 void selectCrazyhouse(Board& b);
 void selectBughouse(Board& b);
