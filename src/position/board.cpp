@@ -2,7 +2,7 @@
 #include "position/board.h"
 
 #include "eval/eval.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
 
 Board gameBoard;
 Board searchBoard;
