@@ -390,6 +390,16 @@ void searchPollInput() {
     searchPollCounter = 0;
 }
 
+namespace {
+
+// The console is the front end of every program that links the engine (its output is
+// the engine's only way out, so this file is always linked): it gives the search its
+// input hooks before main runs, and every program and test searches with them.
+[[maybe_unused]] const bool searchHooksSet =
+    (searchHooks = SearchHooks{searchPollInput, waitForInput}, true);
+
+}  // namespace
+
 void stopInputReader() {
     if (!channel || !channel->readerStarted) return;
     InputChannel& ch = *channel;
