@@ -265,7 +265,15 @@ void stampTime(Board& b);
 
 // ---- Game-board moves ----------------------------------------------------------------
 int playMove(Board& b, Move m, int print);  // 0 played, -1 refused
-int takeBack(Board& b);                     // 0 taken back, -1 nothing to take back
+// What the front end does with a move played on the game board, set by the front end
+// before any game: giveMove announces a move played with print 1, gameEndStep runs
+// after every move played (the mate test and the game's end).
+struct GameBoardHooks {
+    void (*giveMove)(Move m);
+    void (*gameEndStep)(Board& b);
+};
+extern GameBoardHooks gameBoardHooks;
+int takeBack(Board& b);  // 0 taken back, -1 nothing to take back
 
 // ---- FEN -------------------------------------------------------------------------------
 // Sets up b from a crazyhouse FEN under the rules the board's slots select. On

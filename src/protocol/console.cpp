@@ -393,10 +393,12 @@ void searchPollInput() {
 namespace {
 
 // The console is the front end of every program that links the engine (its output is
-// the engine's only way out, so this file is always linked): it gives the search its
-// input hooks before main runs, and every program and test searches with them.
-[[maybe_unused]] const bool searchHooksSet =
-    (searchHooks = SearchHooks{searchPollInput, waitForInput}, true);
+// the engine's only way out, so this file is always linked): it sets the search's input
+// hooks and the game board's move hooks before main runs, and every program and test
+// searches and plays with them.
+[[maybe_unused]] const bool hooksSet =
+    (searchHooks = SearchHooks{searchPollInput, waitForInput},
+     gameBoardHooks = GameBoardHooks{giveMove, gameEndStep}, true);
 
 }  // namespace
 
