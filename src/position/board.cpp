@@ -1,7 +1,6 @@
 // The two global boards, the variant flag and the hand operations.
 #include "position/board.h"
 
-#include "eval/eval.h"
 #include "eval/params.h"
 
 Board gameBoard;
