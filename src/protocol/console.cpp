@@ -15,6 +15,8 @@
 // The end of the input (or SIGTERM, after which the reader takes what has already
 // arrived) is one more event of the ring: in protocol mode, once every complete line
 // before it has been run, it ends the engine as "quit" does.
+#include "protocol/console.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

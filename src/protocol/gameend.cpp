@@ -1,7 +1,9 @@
 // Game end: the line that gives the engine's move, the mate test after every move
-// played on the game board and the result line. The engine never claims a draw or resigns, so a
-// mate is the only ending it finds itself; results and resignations from the interface are handled
-// by the command interpreter.
+// played on the game board and the result line. The engine never claims a draw or
+// resigns, so a mate is the only ending it finds itself; results and resignations
+// from the interface are handled by the command interpreter.
+#include "protocol/gameend.h"
+
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
 

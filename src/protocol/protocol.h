@@ -1,8 +1,8 @@
-// Protocol module (the xboard front end): owns the console channel and log, the
-// command interpreter with its dispatch table, the engine's move line, game end,
-// start-up and main loop, and the server, partner and setting commands. The engine
-// parameters, the mode and search-control flags, move notation, the platform layer
-// and the output interface it builds on are owned below it (included here).
+// Protocol module (the xboard front end): owns the command interpreter with its
+// dispatch table, start-up and main loop, and the server, partner and setting commands.
+// It includes what the rest of the front end is built from: its console channel and
+// game end, and from below it the engine parameters, the mode and search-control
+// flags, move notation, the platform layer and the output interface.
 #pragma once
 
 #include <cstddef>
@@ -16,41 +16,12 @@
 #include "platform/version.h"
 #include "position/board.h"
 #include "position/bughouse.h"
+#include "protocol/console.h"
+#include "protocol/gameend.h"
 #include "search/control.h"
-
-// The longest command line, from standard input, a settings file or the command line.
-constexpr int kMaxLineChars = 510;
 
 // The ratings of the "rating" command.
 constexpr std::int32_t kMinRating = 0, kMaxRating = 9999;
-
-// ---- Console channel ----------------------------------------------------------------
-bool pollInput();  // runs every complete waiting line; true when one ran
-// Blocks (without using the processor) until a line has run, or returns at once while a
-// move is pending (below).
-void waitForInput();
-// The main loop's wait with nothing to do: blocks until a line has run or timeoutMs
-// have passed; true when a line ran.
-bool waitForInputFor(int timeoutMs);
-void searchPollInput();  // the search's hook: polls on every 20,002nd call
-// Set by the main loop while the engine decides and plays its own move. Once "?" (or
-// anything else that sets moveNow) has run in that time, the lines after it stay in
-// the ring until the move is out, so that every later reply ("pong") follows the move.
-extern std::int32_t ownMoveUnderWay;
-// Protocol mode: from now on the end of standard input, and SIGTERM, end the engine as
-// "quit" does, once every complete line received before them has been run.
-void quitAtEndOfInput();
-extern std::int32_t insideSearchPoll;  // set while the search's hook runs commands
-int openLogFile(const char* name);     // 0, or -1 when it cannot be created
-void closeLogFile();
-bool isLogFile(std::FILE* file);  // the same file as the open log
-void stopInputReader();           // waits at most a second for the reader thread to end
-[[noreturn]] void exitEngine(int status);
-// The input ring as the tests drive it (the reader thread uses the first two).
-int inputAcceptBytes(const char* bytes, int count);  // bytes taken; fewer when it is full
-int inputTakeLine(char* line);  // 0 none waiting, 1 a line, 2 a refused over-long line
-int inputLinesWaiting();
-void inputResetForTests();  // empties the ring; the polls then start no reader thread
 
 // ---- Command interpreter -----------------------------------------------------------
 void handleCommand(const char* line);
@@ -126,10 +97,3 @@ void startUp();
 void runCommandLine(int argc, char** argv);
 [[noreturn]] void mainLoop();
 void runSettingsFile(const char* name);
-
-// ---- The engine's move line ------------------------------------------------------------
-void giveMove(Move m);  // "move %s\n"
-
-// ---- Game end ---------------------------------------------------------------------------
-void announceResult(int kind);  // 0 white has mated, 1 black has mated
-void gameEndStep(Board& b);     // after every move played on the game board
