@@ -1,5 +1,5 @@
-// Search control: owns the mode flags the interpreter sets (game, force, analysis,
-// xboard, pondering and learning switches), the search-control flags through which
+// Search control: owns the mode flags that the interpreter sets and the search reads
+// (game, force, analysis, xboard and learning switches), the search-control flags through which
 // commands steer a running search (stopSearch, searchAgain, moveNow) and the four
 // small operations that set them, and the hooks through which the search asks its front
 // end for input.
@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-extern std::int32_t gameActive, forceMode, analyzeMode, xboardMode, ponderOn, learnOn;
-extern std::int32_t partnerSet, gameEndSent;
+extern std::int32_t gameActive, forceMode, analyzeMode, xboardMode, learnOn;
 extern std::int32_t stopSearch, searchAgain, moveNow;
 extern std::int32_t ratingDifference;  // the engine's rating minus its opponent's
 
