@@ -1,7 +1,8 @@
 // Position module: owns the Board record and its encodings, the attack, path and
 // king-zone tables built at start-up, the hash keys and the engine's random
 // generator, making and unmaking moves in both variants, the new-game reset and
-// variant selection, the moves played on the game board, and the FEN reader.
+// variant selection with the variant flag, the moves played on the game board (with
+// the hooks through which they reach the front end), and the FEN reader.
 // The two global boards, gameBoard and searchBoard, live here.
 //
 // The piece operations in makemove.cpp are the only code that changes the board's
