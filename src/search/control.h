@@ -1,8 +1,8 @@
 // Search control: owns the mode flags that the interpreter sets and the search reads
-// (game, force, analysis, xboard and learning switches), the search-control flags through which
-// commands steer a running search (stopSearch, searchAgain, moveNow) and the four
-// small operations that set them, and the hooks through which the search asks its front
-// end for input.
+// (game, force, analysis, xboard and learning switches), the search-control flags
+// through which commands steer a running search (stopSearch, searchAgain, moveNow),
+// the four small operations that set them, and the hooks through which the search
+// asks its front end for input.
 #pragma once
 
 #include <cstdint>
