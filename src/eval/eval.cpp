@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
+#include "position/bughouse.h"
 
 int boardControl(const Board& b) {
     int c = 0;

@@ -2,7 +2,7 @@
 // square with their cheapest pieces and each may stop when going on would cost it.
 // Worked on the board as it stands; pieces behind a capturer join as x-rays.
 #include "eval/eval.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
 
 namespace {
 

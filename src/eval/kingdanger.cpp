@@ -2,7 +2,7 @@
 // of the danger found so far, so a few contested squares together weigh far more than
 // the same squares one by one; the ascending walk order is therefore part of the score.
 #include "eval/eval.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
 
 int kingDanger(const Board& b, Colour a) {
     const Colour o = opposite(a);

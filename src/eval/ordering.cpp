@@ -1,7 +1,7 @@
 // Capture ordering: the capture list sorted by exchange value, best first, with the
 // end of the good captures and the best gain recorded for the threat test.
 #include "eval/eval.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
 
 int orderCaptures(Board& b, Move* list) {
     int score[kMaxMoves];

@@ -2,7 +2,7 @@
 // start-up, and again before a search once defactor has changed). Rooks, knights and
 // bishops have no square value.
 #include "eval/eval.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
 
 std::int32_t squareTable[2][7][64];
 

@@ -3,7 +3,7 @@
 // They read only what the last moves left on the board (captured pieces, newly
 // attacked squares, attack counts), so each costs a few table reads.
 #include "eval/eval.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // dropped piece could block is no mate.
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
 
 int checkCount(const Board& b, Colour c) { return b.attackCount[opposite(c)][b.kingSquare[c]]; }
 

@@ -49,6 +49,9 @@ inline int endList(Move* list, int n) {
     return n;
 }
 
+// The target squares the quiet generator emits first, [piece][side][drop]: the search's
+// history table keeps them, so that the search tries the best targets first.
+extern Bitboard preferredSquares[7][2][2];
 int generateQuietMoves(const Board& b, Move* list);
 int generateCaptures(const Board& b, Move* list);
 int generateUnderpromotions(const Board& b, Move* list);

@@ -2,7 +2,8 @@
 // drops, king steps and castling. Preferred target squares (the history table's
 // choice) come first, so that the search tries them first.
 #include "movegen/movegen.h"
-#include "search/search.h"
+
+Bitboard preferredSquares[7][2][2];
 
 Bitboard clipTargets(Bitboard targets, int room) {
     Bitboard kept = 0;

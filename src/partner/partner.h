@@ -1,4 +1,4 @@
-// Partner module (bughouse): owns the bughouse state flags, the partner tells with
+// Partner module (bughouse): sets the bughouse state flags; owns the partner tells with
 // their vocabulary table, replies and help texts, and the move decision with its
 // sitting logic.
 #pragma once
@@ -6,13 +6,7 @@
 #include <cstdint>
 
 #include "position/board.h"
-
-extern std::int32_t engineSitting, sitAnnounced, partnerSitting, askedPartnerToSit;
-extern std::int32_t partnerSaidGo;
-extern Move partnerMove;
-// Set by "partnerpieces on": new games expect pieces from the partner (partnerSitting
-// clear) instead of waiting for its "cancel".
-extern std::int32_t partnerPiecesAtStart;
+#include "position/bughouse.h"  // the bughouse state flags
 
 // The engine's move decision; move is none when no legal move was found.
 void thinkAndMove(Move& move);

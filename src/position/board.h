@@ -1,7 +1,8 @@
 // Position module: owns the Board record and its encodings, the attack, path and
 // king-zone tables built at start-up, the hash keys and the engine's random
 // generator, making and unmaking moves in both variants, the new-game reset and
-// variant selection, the moves played on the game board, and the FEN reader.
+// variant selection with the variant flag, the moves played on the game board (with
+// the hooks through which they reach the front end), and the FEN reader.
 // The two global boards, gameBoard and searchBoard, live here.
 //
 // The piece operations in makemove.cpp are the only code that changes the board's
@@ -253,6 +254,9 @@ void computeAttackCounts(const Board& b, std::int16_t out[2][64]);
 void rebuildViews(Board& b);  // typePieces and rotated sets from pieceOn + colourPieces
 
 // ---- New game, copy, variant ---------------------------------------------------------
+// The variant of the game being played: 1 crazyhouse, 0 bughouse. The commands that
+// change it select the game board's make and unmake slots to match.
+extern std::int32_t crazyhouseMode;
 void newGame(Board& b);
 void selectCrazyhouse(Board& b);
 void selectBughouse(Board& b);
@@ -262,7 +266,15 @@ void stampTime(Board& b);
 
 // ---- Game-board moves ----------------------------------------------------------------
 int playMove(Board& b, Move m, int print);  // 0 played, -1 refused
-int takeBack(Board& b);                     // 0 taken back, -1 nothing to take back
+// What the front end does with a move played on the game board, set by the front end
+// before any game: giveMove announces a move played with print 1, gameEndStep runs
+// after every move played (the mate test and the game's end).
+struct GameBoardHooks {
+    void (*giveMove)(Move m);
+    void (*gameEndStep)(Board& b);
+};
+extern GameBoardHooks gameBoardHooks;
+int takeBack(Board& b);  // 0 taken back, -1 nothing to take back
 
 // ---- FEN -------------------------------------------------------------------------------
 // Sets up b from a crazyhouse FEN under the rules the board's slots select. On

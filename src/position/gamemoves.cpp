@@ -1,8 +1,11 @@
 // The moves played on and taken back from the game board.
 #include "movegen/movegen.h"
+#include "platform/output.h"
+#include "platform/platform.h"
 #include "position/board.h"
-#include "protocol/protocol.h"
 #include "search/search.h"
+
+GameBoardHooks gameBoardHooks = {nullptr, nullptr};
 
 int playMove(Board& b, Move m, int print) {
     // The per-move arrays must keep room for the deepest search line.
@@ -12,8 +15,8 @@ int playMove(Board& b, Move m, int print) {
     }
     if (!isLegalMove(b, m)) return -1;
     makeMove(b, m);
-    if (print == 1) giveMove(m);
-    gameEndStep(b);
+    if (print == 1) gameBoardHooks.giveMove(m);
+    gameBoardHooks.gameEndStep(b);
     b.timeStamp = nowMs();
     ttAge = (ttAge + 1) % 8;
     return 0;

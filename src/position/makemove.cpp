@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "eval/params.h"
 #include "position/board.h"
-#include "protocol/protocol.h"
 
 namespace {
 

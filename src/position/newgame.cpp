@@ -1,9 +1,10 @@
 // New game, variant selection, board copy and the game-board moves.
 #include <cstring>
 
-#include "partner/partner.h"
+#include "platform/platform.h"
 #include "position/board.h"
-#include "protocol/protocol.h"
+#include "position/bughouse.h"
+#include "search/control.h"
 #include "search/search.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "eval/params.h"
 #include "position/board.h"
-#include "protocol/protocol.h"
 
 int materialFromScratch(const Board& b) {
     int army[2] = {0, 0}, promotedExcess[2] = {0, 0};

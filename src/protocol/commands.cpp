@@ -9,6 +9,7 @@
 #include "protocol/protocol.h"
 #include "search/search.h"
 
+std::int32_t ponderOn = 1, partnerSet = 0, gameEndSent = 0;
 std::int32_t insideSearchPoll = 0;
 
 namespace {
@@ -217,28 +218,4 @@ void commandHelp(const CommandLine&) {
     output(
         "Any other first word is read as a move: e2e4, e7e8q, P@e4, Nf3, exd5, O-O.\n"
         "In bughouse the partner's tells come as \"ptell ...\" (\"ptell help\" lists them).\n");
-}
-
-void requestStop() {
-    if (engineSitting && !pondering) return;
-    stopSearch = 1;
-}
-
-void restartSearch() {
-    stopSearch = 1;
-    searchAgain = 1;
-    ttClear();
-}
-
-void resetSearchFlags() {
-    engineSitting = 0;
-    sitAnnounced = 0;
-    stopSearch = 1;
-    moveNow = 1;
-    searchAgain = 0;
-}
-
-void stopSitting() {
-    engineSitting = 0;
-    sitAnnounced = 0;
 }

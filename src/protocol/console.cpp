@@ -15,6 +15,8 @@
 // The end of the input (or SIGTERM, after which the reader takes what has already
 // arrived) is one more event of the ring: in protocol mode, once every complete line
 // before it has been run, it ends the engine as "quit" does.
+#include "protocol/console.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -389,6 +391,18 @@ void searchPollInput() {
     insideSearchPoll = 0;
     searchPollCounter = 0;
 }
+
+namespace {
+
+// The console is the front end of every program that links the engine (its output is
+// the engine's only way out, so this file is always linked): it sets the search's input
+// hooks and the game board's move hooks before main runs, and every program and test
+// searches and plays with them.
+[[maybe_unused]] const bool hooksSet =
+    (searchHooks = SearchHooks{searchPollInput, waitForInput},
+     gameBoardHooks = GameBoardHooks{giveMove, gameEndStep}, true);
+
+}  // namespace
 
 void stopInputReader() {
     if (!channel || !channel->readerStarted) return;

@@ -1,9 +1,21 @@
-// Game end: the mate test after every move played on the game board and the result
-// line. The engine never claims a draw or resigns, so a mate is the only ending it
-// finds itself; results and resignations from the interface are handled by the
-// command interpreter.
+// Game end: the line that gives the engine's move, the mate test after every move
+// played on the game board and the result line. The engine never claims a draw or
+// resigns, so a mate is the only ending it finds itself; results and resignations
+// from the interface are handled by the command interpreter.
+#include "protocol/gameend.h"
+
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
+
+void giveMove(Move m) {
+    char text[8];
+    moveToText(m, text);
+    if (text[0] != '\0')
+        outputf("move %s\n", text);
+    else
+        outputf("Illegal move: %02X to %02X in giveMove()\n", unsigned(moveFrom(m)),
+                unsigned(moveTo(m)));
+}
 
 void announceResult(int kind) {
     if (kind == 0)

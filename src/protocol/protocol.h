@@ -1,94 +1,32 @@
-// Protocol module: owns the console channel and log, the platform layer under it
-// (reader thread, lock, sleep, monotonic clock), the command interpreter with its
-// mode and search-control flags, move notation, game end, start-up and main loop,
-// the engine parameters and the server, partner and setting commands.
+// Protocol module (the xboard front end): owns the command interpreter with its
+// dispatch table, start-up and main loop, and the server, partner and setting commands.
+// It includes what the rest of the front end is built from: its console channel and
+// game end, and from below it the engine parameters, the mode and search-control
+// flags, move notation, the platform layer and the output interface.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "eval/params.h"
+#include "movegen/notation.h"
+#include "platform/output.h"
+#include "platform/platform.h"
+#include "platform/version.h"
 #include "position/board.h"
+#include "position/bughouse.h"
+#include "protocol/console.h"
+#include "protocol/gameend.h"
+#include "search/control.h"
 
-constexpr const char* kVersionLabel = "5k.q.HollowMR.Brisk83";
-constexpr const char* kWebPage = "https://marrowick.example.org/";
-// The longest command line, from standard input, a settings file or the command line.
-constexpr int kMaxLineChars = 510;
-
-// ---- Engine parameters (the personality) ------------------------------------------
-extern std::int32_t pieceValue[7];
-extern std::int32_t bcfactor, nkfactor, defactor;
-extern std::int32_t capext, checkext, forceext, nullreduct, shallowPlies, sd;
-void defaultPersonality();
-// The values a parameter command accepts; a value outside is held at the nearer end.
-struct ParameterRange {
-    const char* name;  // the command
-    std::int32_t* value;
-    std::int32_t minimum, maximum;
-};
-extern const ParameterRange parameterRanges[];  // ends with a row without a name
-const ParameterRange* parameterRange(const char* name);
 // The ratings of the "rating" command.
 constexpr std::int32_t kMinRating = 0, kMaxRating = 9999;
 
-// ---- Mode and search-control flags ------------------------------------------------
-extern std::int32_t gameActive, forceMode, analyzeMode, xboardMode, ponderOn, learnOn;
-extern std::int32_t partnerSet, crazyhouseMode, gameEndSent;
-extern std::int32_t stopSearch, searchAgain, moveNow;
-extern std::int32_t ratingDifference;  // the engine's rating minus its opponent's
-
-// ---- Console channel ----------------------------------------------------------------
-void output(const char* text);
-void outputf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::int32_t nowMs();
-bool pollInput();  // runs every complete waiting line; true when one ran
-// Blocks (without using the processor) until a line has run, or returns at once while a
-// move is pending (below).
-void waitForInput();
-// The main loop's wait with nothing to do: blocks until a line has run or timeoutMs
-// have passed; true when a line ran.
-bool waitForInputFor(int timeoutMs);
-void searchPollInput();  // the search's hook: polls on every 20,002nd call
-// Set by the main loop while the engine decides and plays its own move. Once "?" (or
-// anything else that sets moveNow) has run in that time, the lines after it stay in
-// the ring until the move is out, so that every later reply ("pong") follows the move.
-extern std::int32_t ownMoveUnderWay;
-// Protocol mode: from now on the end of standard input, and SIGTERM, end the engine as
-// "quit" does, once every complete line received before them has been run.
-void quitAtEndOfInput();
-extern std::int32_t insideSearchPoll;  // set while the search's hook runs commands
-int openLogFile(const char* name);     // 0, or -1 when it cannot be created
-void closeLogFile();
-bool isLogFile(std::FILE* file);  // the same file as the open log
-void stopInputReader();           // waits at most a second for the reader thread to end
-[[noreturn]] void exitEngine(int status);
-// The input ring as the tests drive it (the reader thread uses the first two).
-int inputAcceptBytes(const char* bytes, int count);  // bytes taken; fewer when it is full
-int inputTakeLine(char* line);  // 0 none waiting, 1 a line, 2 a refused over-long line
-int inputLinesWaiting();
-void inputResetForTests();  // empties the ring; the polls then start no reader thread
-
-// ---- Platform layer (POSIX) ------------------------------------------------------------
-void ignoreConsoleSignals();  // SIGINT, and SIGPIPE so that a lost reader fails a write
-// SIGTERM only sets a flag and wakes the reader thread; the console channel acts on it.
-void catchTerminationSignal();
-bool terminationRequested();
-void openWakeUpPipe();   // before the reader thread starts
-void wakeInputReader();  // makes a waiting readInputChunk return -1 at once
-void sleepMs(int ms);
-int writeWhole(int fd, const char* text, std::size_t size);  // 0, or the write's errno
-// What standard input holds, waiting at most timeoutMs (-1: no limit): the byte count;
-// 0 when the input has ended or can no longer be read; -1 when nothing arrived in time
-// or the reader was woken.
-long readInputChunk(char* buffer, std::size_t size, int timeoutMs);
-int startDetachedThread(void (*body)());  // 0, or the error code
-
 // ---- Command interpreter -----------------------------------------------------------
+// The mode flags only the front end reads (the others are the search's control).
+extern std::int32_t ponderOn, partnerSet, gameEndSent;
 void handleCommand(const char* line);
-void requestStop();       // stops a search unless the engine sits in its own move search
-void restartSearch();     // stop, search again, clear the transposition table
-void resetSearchFlags();  // stop sitting, stop and move now
-void stopSitting();
 // Numbers in arguments: decimal, optional sign, trailing characters ignored, 0 without
 // digits; values beyond the type's range saturate (the wide reading at +-10^15).
 std::int64_t readWideNumber(const char* text);
@@ -154,23 +92,10 @@ extern char personalityFiles[kMaxPersonalityFiles][kMaxLineChars + 2];
 extern int personalityCount;
 // Sets the game board's hands from "[..][..]"; true when they changed.
 bool parseHolding(const char* text);
-void runPendingHash();                // a "hash" that arrived inside a search
+void runPendingHash();  // a "hash" that arrived inside a search
 
 // ---- Start-up, main loop and settings files -------------------------------------------
 void startUp();
 void runCommandLine(int argc, char** argv);
 [[noreturn]] void mainLoop();
 void runSettingsFile(const char* name);
-
-// ---- Move notation --------------------------------------------------------------------
-void moveToText(Move m, char* text);  // at least 6 bytes
-void giveMove(Move m);
-Move coordinateToMove(const Board& b, const char* text);
-Move textToMove(Board& b, const char* text);
-char pieceToChar(PieceType t);
-PieceType charToPiece(char c);
-char colorToChar(Colour c);
-
-// ---- Game end ---------------------------------------------------------------------------
-void announceResult(int kind);  // 0 white has mated, 1 black has mated
-void gameEndStep(Board& b);     // after every move played on the game board

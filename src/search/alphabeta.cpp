@@ -3,8 +3,9 @@
 // half-ply reduction of quiet moves, and a shallow branch that tries only good
 // captures and checks.
 #include "eval/eval.h"
+#include "eval/params.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "search/control.h"
 #include "search/search.h"
 
 Move plyMoveLists[kMaxPly][kPlyListSize];
@@ -80,7 +81,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
     int best = -32000;
     Move bestMove = kNoMove;
 
-    searchPollInput();
+    searchHooks.searchPollInput();
     ++searchNodes;
     pvLength[ply] = 0;
     if (stopSearch) return 0;

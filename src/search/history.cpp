@@ -4,7 +4,6 @@
 #include "search/search.h"
 
 std::uint64_t historyCount[64][7][2][2];
-Bitboard preferredSquares[7][2][2];
 
 void historyReset() {
     // d3, d4, d5, d6, e3, e4, e5, e6

@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "protocol/protocol.h"
+#include "platform/output.h"
+#include "platform/version.h"
+#include "search/control.h"
 #include "search/search.h"
 
 namespace {

@@ -4,7 +4,9 @@
 // product.
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
+#include "platform/output.h"
+#include "search/control.h"
 #include "search/search.h"
 
 namespace {
@@ -55,5 +57,5 @@ void ponder() {
     if (iterationNumber >= 32)
         while (gameBoard.sideToMove != gameBoard.engineColour && gameActive && !forceMode &&
                !analyzeMode && !stopSearch)
-            waitForInput();
+            searchHooks.waitForInput();
 }

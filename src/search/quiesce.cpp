@@ -2,7 +2,7 @@
 // no extensions, no input poll. Mate is not detected here.
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "search/control.h"
 #include "search/search.h"
 
 int quiesce(int alpha, int beta, int ply) {

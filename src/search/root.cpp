@@ -6,9 +6,13 @@
 #include <utility>
 
 #include "eval/eval.h"
+#include "eval/params.h"
 #include "movegen/movegen.h"
-#include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
+#include "platform/output.h"
+#include "platform/platform.h"
+#include "position/bughouse.h"
+#include "search/control.h"
 #include "search/search.h"
 
 int iterationNumber = 1;
@@ -128,7 +132,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         move = kNoMove;
         output("  0 -32000       0        0  #-0   \n");
         // In bughouse the move decision tells the partner and waits itself.
-        if (crazyhouseMode) waitForInput();
+        if (crazyhouseMode) searchHooks.waitForInput();
         return;
     }
 
@@ -263,5 +267,5 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         output("\n\n");
         clockTicksUsed += searchEnd - searchStartTime;
     }
-    if ((analyzeMode || forceMode) && iterationNumber >= 32) waitForInput();
+    if ((analyzeMode || forceMode) && iterationNumber >= 32) searchHooks.waitForInput();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "movegen/movegen.h"
 #include "position/board.h"
 
 // ---- Transposition table -----------------------------------------------------------
@@ -49,8 +50,8 @@ inline int ttBound(const TTEntry& e) { return e.typeAndAge & 15; }
 inline int ttEntryAge(const TTEntry& e) { return e.typeAndAge >> 4; }
 
 // ---- History table -----------------------------------------------------------------
+// It keeps the quiet generator's preferredSquares (declared with the generator).
 extern std::uint64_t historyCount[64][7][2][2];
-extern Bitboard preferredSquares[7][2][2];  // [piece][side][drop]
 void historyReset();
 void historyUpdate(Move move, int weight);
 void historyAge();

@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "eval/eval.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
+#include "platform/output.h"
+#include "platform/platform.h"
+#include "search/control.h"
 #include "search/search.h"
 
 std::int32_t searchStartTime = 0, lastPostTime = 0, lastStatusTime = 0;

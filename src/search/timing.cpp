@@ -11,8 +11,9 @@
 // the engine does not: reading the opponent's move while pondering (up to one input
 // poll, 20,002 nodes, 10 to 30 ms), the search's own stop at the next poll, and the
 // pipes. Under a fixed time per move the ceiling is that time less its own margin.
-#include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
+#include "platform/platform.h"
+#include "search/control.h"
 #include "search/search.h"
 
 std::int32_t movesPerSession = 0;

@@ -4,7 +4,7 @@
 // must not lose learned values, which quit writes back to the learn file.
 #include <cstdlib>
 
-#include "protocol/protocol.h"
+#include "platform/output.h"
 #include "search/search.h"
 
 TTEntry* transpositionTable[2] = {nullptr, nullptr};

@@ -4,10 +4,12 @@
 // The readers take arbitrary bytes: every character is looked at only after the
 // characters before it were found to be non-zero, so a short text ends the reading
 // instead of running past its end.
+#include "movegen/notation.h"
+
 #include <cstring>
 
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "platform/output.h"
 
 namespace {
 
@@ -106,16 +108,6 @@ void moveToText(Move m, char* text) {
     text[n++] = char('1' + rankOf(to));
     if (from != kDropFrom && movePromotion(m) != 0) text[n++] = pieceToChar(movePromotion(m));
     text[n] = '\0';
-}
-
-void giveMove(Move m) {
-    char text[8];
-    moveToText(m, text);
-    if (text[0] != '\0')
-        outputf("move %s\n", text);
-    else
-        outputf("Illegal move: %02X to %02X in giveMove()\n", unsigned(moveFrom(m)),
-                unsigned(moveTo(m)));
 }
 
 Move coordinateToMove(const Board& b, const char* t) {

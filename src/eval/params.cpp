@@ -1,7 +1,9 @@
 // The engine parameters (the personality), their defaults and their ranges.
+#include "eval/params.h"
+
 #include <cstring>
 
-#include "protocol/protocol.h"
+#include "position/board.h"
 
 std::int32_t pieceValue[7] = {0, 100, 200, 192, 195, 390, 0};
 std::int32_t bcfactor = 10, nkfactor = 5, defactor = 3;

@@ -1,5 +1,5 @@
 // Bughouse state flags.
-#include "partner/partner.h"
+#include "position/bughouse.h"
 
 std::int32_t engineSitting = 0, sitAnnounced = 0, partnerSitting = 1, askedPartnerToSit = 0;
 std::int32_t partnerSaidGo = 0;

@@ -2,6 +2,8 @@
 // sleep, whole writes to a descriptor, reads of standard input that a wake-up pipe can
 // interrupt (so that the reader thread can always be stopped, and learns of SIGTERM at
 // once) and the reader thread itself.
+#include "platform/platform.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -12,8 +14,6 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
-
-#include "protocol/protocol.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+// Platform layer (POSIX): owns what the engine asks of the system: signals, the
+// monotonic process clock, the sleep, whole writes to a descriptor, reads of standard
+// input that a wake-up pipe can interrupt, and the one extra thread. Every module may
+// use it; it uses no other module.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+std::int32_t nowMs();         // milliseconds since the process started
+void ignoreConsoleSignals();  // SIGINT, and SIGPIPE so that a lost reader fails a write
+// SIGTERM only sets a flag and wakes the reader thread; the console channel acts on it.
+void catchTerminationSignal();
+bool terminationRequested();
+void openWakeUpPipe();   // before the reader thread starts
+void wakeInputReader();  // makes a waiting readInputChunk return -1 at once
+void sleepMs(int ms);
+int writeWhole(int fd, const char* text, std::size_t size);  // 0, or the write's errno
+// What standard input holds, waiting at most timeoutMs (-1: no limit): the byte count;
+// 0 when the input has ended or can no longer be read; -1 when nothing arrived in time
+// or the reader was woken.
+long readInputChunk(char* buffer, std::size_t size, int timeoutMs);
+int startDetachedThread(void (*body)());  // 0, or the error code

@@ -1,0 +1,39 @@
+// Console channel (xboard front end): owns the input reader thread with its ring, the
+// polls that hand complete lines to the command interpreter, the log, and the output
+// that the engine's output interface (platform/output.h) names.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/output.h"
+
+// The longest command line, from standard input, a settings file or the command line.
+constexpr int kMaxLineChars = 510;
+
+bool pollInput();  // runs every complete waiting line; true when one ran
+// Blocks (without using the processor) until a line has run, or returns at once while a
+// move is pending (below).
+void waitForInput();
+// The main loop's wait with nothing to do: blocks until a line has run or timeoutMs
+// have passed; true when a line ran.
+bool waitForInputFor(int timeoutMs);
+void searchPollInput();  // the search's hook: polls on every 20,002nd call
+// Set by the main loop while the engine decides and plays its own move. Once "?" (or
+// anything else that sets moveNow) has run in that time, the lines after it stay in
+// the ring until the move is out, so that every later reply ("pong") follows the move.
+extern std::int32_t ownMoveUnderWay;
+// Protocol mode: from now on the end of standard input, and SIGTERM, end the engine as
+// "quit" does, once every complete line received before them has been run.
+void quitAtEndOfInput();
+extern std::int32_t insideSearchPoll;  // set while the search's hook runs commands
+int openLogFile(const char* name);     // 0, or -1 when it cannot be created
+void closeLogFile();
+bool isLogFile(std::FILE* file);  // the same file as the open log
+void stopInputReader();           // waits at most a second for the reader thread to end
+[[noreturn]] void exitEngine(int status);
+// The input ring as the tests drive it (the reader thread uses the first two).
+int inputAcceptBytes(const char* bytes, int count);  // bytes taken; fewer when it is full
+int inputTakeLine(char* line);  // 0 none waiting, 1 a line, 2 a refused over-long line
+int inputLinesWaiting();
+void inputResetForTests();  // empties the ring; the polls then start no reader thread

@@ -1,0 +1,115 @@
+// The engine's layers point one way: platform <- position <- movegen <- eval <- search
+// <- the front ends (protocol, partner, harness). These tests read the include lines of
+// every source file below src/ and fail on an include that points the other way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFrontEnd = 5;
+const std::map<std::string, int> kLayerOf = {
+    {"platform", 0}, {"position", 1},         {"movegen", 2},         {"eval", 3},
+    {"search", 4},   {"protocol", kFrontEnd}, {"partner", kFrontEnd}, {"harness", kFrontEnd},
+};
+
+struct Include {
+    std::string file;    // "position/newgame.cpp"
+    std::string header;  // "search/search.h"
+};
+
+// The header of a line '#include "header"' (blanks allowed around the '#'), else "".
+std::string quotedInclude(const std::string& line) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return "";
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || line[i] != '"') return "";
+    const std::size_t end = line.find('"', i + 1);
+    return end == std::string::npos ? "" : line.substr(i + 1, end - i - 1);
+}
+
+// Every quoted include of every file below src/, as paths relative to src/.
+std::vector<Include> engineIncludes() {
+    const fs::path root = fs::path(MARROWICK_SOURCE_DIR) / "src";
+    std::vector<Include> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string file = fs::relative(entry.path(), root).generic_string();
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string header = quotedInclude(line);
+            if (!header.empty()) found.push_back({file, header});
+        }
+    }
+    return found;
+}
+
+// The layer of a path's first folder, or -1 when the folder is not a known module.
+int layerOf(const std::string& path) {
+    const auto slash = path.find('/');
+    if (slash == std::string::npos) return -1;
+    const auto it = kLayerOf.find(path.substr(0, slash));
+    return it == kLayerOf.end() ? -1 : it->second;
+}
+
+// Includes of a higher core layer that are still to be removed: each is a lower module
+// that reads state or calls code owned above it. Remove a row when its include goes;
+// a row whose include is gone fails the test, so the list only shrinks.
+const std::set<std::pair<std::string, std::string>> kKnownUpward = {
+    {"position/board.cpp", "eval/params.h"},          // piece values in the material sum
+    {"position/makemove.cpp", "eval/eval.h"},         // square tables in the square bonus
+    {"position/makemove.cpp", "eval/params.h"},       // piece values in the material sum
+    {"position/verify.cpp", "eval/eval.h"},           // the same sums from scratch
+    {"position/verify.cpp", "eval/params.h"},         // the same sums from scratch
+    {"position/newgame.cpp", "search/control.h"},     // a new game leaves force mode
+    {"position/newgame.cpp", "search/search.h"},      // history, counters and table age
+    {"position/gamemoves.cpp", "movegen/movegen.h"},  // a game move must be legal
+    {"position/gamemoves.cpp", "search/search.h"},    // a game move steps the table age
+    {"movegen/legal.cpp", "eval/eval.h"},             // legal lists order their captures
+};
+
+TEST(IncludeGraph, ScansTheEngineSources) {
+    const auto includes = engineIncludes();
+    std::set<std::string> files;
+    for (const auto& i : includes) files.insert(i.file);
+    EXPECT_GT(files.size(), 50u);
+    EXPECT_TRUE(files.count("search/root.cpp"));
+}
+
+TEST(IncludeGraph, EveryIncludeNamesAModuleFolder) {
+    for (const auto& i : engineIncludes())
+        EXPECT_GE(layerOf(i.header), 0) << i.file << " includes " << i.header;
+}
+
+TEST(IncludeGraph, NoCoreFileIncludesAFrontEnd) {
+    for (const auto& i : engineIncludes()) {
+        if (layerOf(i.file) < kFrontEnd) {
+            EXPECT_LT(layerOf(i.header), kFrontEnd) << i.file << " includes " << i.header;
+        }
+    }
+}
+
+TEST(IncludeGraph, CoreIncludesPointDownExceptTheKnownOnes) {
+    std::set<std::pair<std::string, std::string>> upward;
+    for (const auto& i : engineIncludes())
+        if (layerOf(i.file) < kFrontEnd && layerOf(i.header) > layerOf(i.file))
+            upward.insert({i.file, i.header});
+    for (const auto& u : upward)
+        EXPECT_TRUE(kKnownUpward.count(u)) << u.first << " includes " << u.second;
+    for (const auto& k : kKnownUpward)
+        EXPECT_TRUE(upward.count(k)) << k.first << " no longer includes " << k.second
+                                     << ": remove its row from kKnownUpward";
+}
+
+}  // namespace
