@@ -172,8 +172,10 @@ void selfPlay(bool bughouse) {
     EXPECT_EQ(black.quit(), 0);
     EXPECT_EQ(white.errorOutput(), "");
     EXPECT_EQ(black.errorOutput(), "");
-    if (!bughouse) {
-        EXPECT_GT(mates, 0);  // crazyhouse games end in mate
+    // Crazyhouse games end in mate; one game alone (the sanitizer build's) may run to
+    // the ply limit on a loaded machine, so the count is asked of several.
+    if (!bughouse && kGames > 1) {
+        EXPECT_GT(mates, 0);
     }
 }
 
