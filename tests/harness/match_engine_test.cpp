@@ -45,7 +45,7 @@ TEST(MatchEngines, KnownNamesCustomCommandsAndBareCommands) {
         {"/usr/bin/other --xboard", "other", "/usr/bin/other --xboard"},
     };
     for (const Case& c : cases) {
-        const EngineSpec s = parseEngineSpec(c.text, "/x/marrowick");
+        const EngineEntry s = parseEngineEntry(c.text, "/x/marrowick");
         EXPECT_EQ(s.label, c.label) << c.text;
         EXPECT_EQ(s.command, c.command) << c.text;
     }

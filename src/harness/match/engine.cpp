@@ -18,8 +18,8 @@ double monotonicMs() {
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-EngineSpec parseEngineSpec(const std::string& text, const std::string& marrowickPath) {
-    EngineSpec s;
+EngineEntry parseEngineEntry(const std::string& text, const std::string& marrowickPath) {
+    EngineEntry s;
     const auto eq = text.find('=');
     std::string name = eq == std::string::npos ? text : text.substr(0, eq);
     if (eq != std::string::npos) {
@@ -62,10 +62,10 @@ void transcribe(EngineProcess& e, char mark, const std::string& line) {
                  line.c_str());
 }
 
-bool startEngine(EngineProcess& e, const EngineSpec& spec, const std::string& dir,
+bool startEngine(EngineProcess& e, const EngineEntry& entry, const std::string& dir,
                  const std::string& transcriptPath) {
     e = EngineProcess();
-    e.spec = spec;
+    e.entry = entry;
     e.startMs = monotonicMs();
     makeDirs(dir);
     e.transcript = std::fopen(transcriptPath.c_str(), "w");
@@ -92,7 +92,7 @@ bool startEngine(EngineProcess& e, const EngineSpec& spec, const std::string& di
         if (chdir(dir.c_str()) != 0) _exit(126);
         signal(SIGPIPE, SIG_DFL);
         signal(SIGINT, SIG_DFL);
-        const std::string command = "exec " + spec.command;
+        const std::string command = "exec " + entry.command;
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -105,7 +105,7 @@ bool startEngine(EngineProcess& e, const EngineSpec& spec, const std::string& di
     fcntl(e.toEngine, F_SETFD, FD_CLOEXEC);
     fcntl(e.fromEngine, F_SETFD, FD_CLOEXEC);
     e.alive = true;
-    transcribe(e, '#', "started: " + spec.command + " in " + dir);
+    transcribe(e, '#', "started: " + entry.command + " in " + dir);
     return true;
 }
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-struct EngineSpec {
+struct EngineEntry {
     std::string label;    // short name for tables and tags ("marrowick", "sjeng", ...)
     std::string command;  // run through /bin/sh -c
 };
 
 // Reads "NAME", "NAME=COMMAND" or a bare command; NAME may be one of the known short
 // names (marrowick, sjeng, fairy-stockfish/fsf), which supply their usual command.
-EngineSpec parseEngineSpec(const std::string& text, const std::string& marrowickPath);
+EngineEntry parseEngineEntry(const std::string& text, const std::string& marrowickPath);
 
 struct EngineProcess {
-    EngineSpec spec;
+    EngineEntry entry;
     pid_t pid = -1;
     int toEngine = -1;
     int fromEngine = -1;
@@ -38,7 +38,7 @@ double monotonicMs();
 
 // Starts the engine in dir (created if missing) with the transcript at transcriptPath.
 // Returns false when the process could not be started.
-bool startEngine(EngineProcess& e, const EngineSpec& spec, const std::string& dir,
+bool startEngine(EngineProcess& e, const EngineEntry& entry, const std::string& dir,
                  const std::string& transcriptPath);
 // Writes one line (a line feed is added); false once the engine's input is closed.
 bool sendLine(EngineProcess& e, const std::string& line);

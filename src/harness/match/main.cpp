@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
         const auto comma = teams[t].find(',');
         const std::string first = teams[t].substr(0, comma);
         const std::string second = comma == std::string::npos ? first : teams[t].substr(comma + 1);
-        o.team[t][0] = parseEngineSpec(first, marrowick);
-        o.team[t][1] = parseEngineSpec(second, marrowick);
+        o.team[t][0] = parseEngineEntry(first, marrowick);
+        o.team[t][1] = parseEngineEntry(second, marrowick);
     }
     return runMatch(o);
 }

@@ -75,7 +75,7 @@ void makeDir(const std::string& dir) {
 
 // The seat each match team's members take in a game: odd games swap the colours, and
 // every second pair of games swaps the boards within each team.
-void arrangeSeats(const MatchOptions& o, int number, EngineSpec seat[kSeats], int team[kSeats]) {
+void arrangeSeats(const MatchOptions& o, int number, EngineEntry seat[kSeats], int team[kSeats]) {
     const int k = o.rotate ? number - 1 : 0;
     const bool swapColours = k % 2 == 1;
     const bool swapBoards = (k / 2) % 2 == 1;
@@ -120,7 +120,7 @@ struct Game {
     int seatToMove(int board) const { return seatOf(board, toMove(board)); }
 
     std::string who(int seat) const {
-        return fmt("%s(%s)", seatName(seat), engine[seat].spec.label.c_str());
+        return fmt("%s(%s)", seatName(seat), engine[seat].entry.label.c_str());
     }
 
     void event(const std::string& text) {
@@ -399,18 +399,18 @@ struct Game {
 
     void play() {
         const MatchOptions& opt = *o;
-        EngineSpec seatSpec[kSeats];
-        arrangeSeats(opt, number, seatSpec, report.teamAtSeat);
+        EngineEntry seatEntry[kSeats];
+        arrangeSeats(opt, number, seatEntry, report.teamAtSeat);
         report.number = number;
         const std::string tag = fmt("game-%03d", number);
         for (int s = 0; s < kSeats; ++s) {
-            report.player[s] = seatSpec[s].label;
-            handle[s] = fmt("%s%s", seatSpec[s].label.c_str(), seatName(s));
+            report.player[s] = seatEntry[s].label;
+            handle[s] = fmt("%s%s", seatEntry[s].label.c_str(), seatName(s));
             handle[s].erase(std::remove(handle[s].begin(), handle[s].end(), '-'), handle[s].end());
             const std::string dir = opt.outDir + "/engines/" + tag + "/" + seatName(s);
             const std::string transcript =
                 opt.outDir + "/transcripts/" + tag + "-" + seatName(s) + ".txt";
-            if (!startEngine(engine[s], seatSpec[s], dir, transcript)) {
+            if (!startEngine(engine[s], seatEntry[s], dir, transcript)) {
                 startMs = now();
                 lose(s, "crash", who(s) + " could not be started");
             }
@@ -512,7 +512,7 @@ struct Game {
         std::strftime(date, sizeof date, "%Y.%m.%d", std::gmtime(&t));
         h.date = date;
         h.timeControl = fmt("%d+%d", o->baseMs / 1000, o->incMs / 1000);
-        for (int s = 0; s < kSeats; ++s) h.player[s] = engine[s].spec.label;
+        for (int s = 0; s < kSeats; ++s) h.player[s] = engine[s].entry.label;
         h.result = report.result;
         h.termination = report.termination;
         writeGameFile(f, h, *ref);

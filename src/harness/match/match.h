@@ -13,7 +13,7 @@
 #include "harness/match/referee.h"
 
 struct MatchOptions {
-    EngineSpec team[2][2];  // team, member
+    EngineEntry team[2][2];  // team, member
     int baseMs = 120000;
     int incMs = 0;
     int games = 2;
