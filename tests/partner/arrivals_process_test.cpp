@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "partner/bughouse_session.h"
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
 #include "protocol/protocol.h"
@@ -33,9 +34,6 @@ const std::string kBlockedMateFen = "k6R/8/1Q6/8/8/8/8/6K1[n] b - - 0 1";
 // first (Q@b7 and more checks).
 const std::string kMatedFen = "k7/2K5/2N5/3p4/2PPP3/8/8/8[Q] b - - 0 1";
 
-const std::string kMated = "tellics ptell sitting (I am mated)";
-const std::string kGo = "tellics ptell go";
-
 struct Engine : EngineSession {
     Engine() { wholeLines = true; }
 };
@@ -50,33 +48,6 @@ Lines upToIteration31(EngineSession& e) {
         if (part.empty()) return {};
         if (startsWith(part.back(), " 31 ")) return lines;
     }
-}
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-Lines linesStarting(const Lines& lines, const std::string& prefix) {
-    Lines found;
-    for (const std::string& l : lines)
-        if (startsWith(l, prefix)) found.push_back(l);
-    return found;
-}
-
-std::vector<int> reportedScores(const Lines& lines) {
-    std::vector<int> scores;
-    for (const std::string& l : lines) {
-        char move[16];
-        int score;
-        if (std::sscanf(l.c_str(), "Found move: %15s %d", move, &score) == 2)
-            scores.push_back(score);
-    }
-    return scores;
-}
-
-bool legalIn(const std::string& fen, const std::string& move) {
-    static Board b;
-    setUpFen(b, fen, true);
-    const Move m = textToMove(b, move.c_str());
-    return isMove(m) && isLegalMove(b, m) == 1;
 }
 
 // The position of fen with other hands ("[PNB] [q]" as a holding gives them).

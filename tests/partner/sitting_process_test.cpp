@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "partner/bughouse_session.h"
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
 #include "protocol/protocol.h"
@@ -31,23 +32,12 @@ const char* kNeedsPieceFen = "k6R/pp6/8/8/8/8/8/K7[] b - - 0 1";
 // third iteration however loaded the machine is. A sitting search ignores the limit.
 const char* kDepthLimit = "sd 6";
 
-const std::string kInTrouble = "tellics ptell sit (I am in trouble)";
-const std::string kMated = "tellics ptell sitting (I am mated)";
-const std::string kGo = "tellics ptell go";
-const std::string kOk = "tellics ptell go (I am ok)";
 const std::string kSitting = "tellics ptell sitting";
 const std::string kWaiting = "tellics ptell sit (my opponent is waiting for something)";
 const std::string kNoMoveTell =
     "tellics ptell sitting (). Tell me \"sitting\" if no stuff comes for me or \"go\" to make "
     "one move .";
 const std::string kNoMoveLine = "  0 -32000       0        0  #-0   ";
-
-Lines tellsIn(const Lines& lines) {
-    Lines tells;
-    for (const std::string& l : lines)
-        if (startsWith(l, "tellics ptell ")) tells.push_back(l);
-    return tells;
-}
 
 Lines movesIn(const Lines& lines) {
     Lines moves;
@@ -56,32 +46,10 @@ Lines movesIn(const Lines& lines) {
     return moves;
 }
 
-// The scores of the "Found move: " reports, in order.
-std::vector<int> reportedScores(const Lines& lines) {
-    std::vector<int> scores;
-    for (const std::string& l : lines) {
-        char move[16];
-        int score;
-        if (std::sscanf(l.c_str(), "Found move: %15s %d", move, &score) == 2)
-            scores.push_back(score);
-    }
-    return scores;
-}
-
-// Whether the engine's move is legal in the bughouse position fen.
-bool legalIn(const std::string& fen, const std::string& move) {
-    static Board b;
-    setUpFen(b, fen, true);
-    const Move m = textToMove(b, move.c_str());
-    return isMove(m) && isLegalMove(b, m) == 1;
-}
-
 // Tells are matched as whole lines.
 struct Engine : EngineSession {
     Engine() { wholeLines = true; }
 };
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // ---- Mated and in trouble ----------------------------------------------------------------
 

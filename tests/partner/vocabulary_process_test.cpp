@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "partner/bughouse_session.h"
 #include "partner/partner.h"
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
@@ -25,11 +26,6 @@ const std::string kIni = "mw-5k.q.HollowMR.Brisk83.ini";
 // Black to move; either pawn capture leaves Q@b7 mate. With a pawn and a knight more
 // for White the mate is a rook short of the full score: trouble, not mate.
 const std::string kMatedFen = "k7/2K5/2N5/3p4/2PPP3/8/8/8[Q] b - - 0 1";
-
-const std::string kInTrouble = "tellics ptell sit (I am in trouble)";
-const std::string kMated = "tellics ptell sitting (I am mated)";
-const std::string kGo = "tellics ptell go";
-const std::string kOk = "tellics ptell go (I am ok)";
 
 struct Engine : EngineSession {
     Engine() { wholeLines = true; }
@@ -46,24 +42,8 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-Lines linesStarting(const Lines& lines, const std::string& prefix) {
-    Lines found;
-    for (const std::string& l : lines)
-        if (startsWith(l, prefix)) found.push_back(l);
-    return found;
-}
-
 // The lines an answer may consist of: tells and server commands.
 Lines tellicsIn(const Lines& lines) { return linesStarting(lines, "tellics "); }
-
-bool legalIn(const std::string& fen, const std::string& move) {
-    static Board b;
-    setUpFen(b, fen, true);
-    const Move m = textToMove(b, move.c_str());
-    return isMove(m) && isLegalMove(b, m) == 1;
-}
 
 // ---- Every phrase of the table --------------------------------------------------------
 

@@ -19,11 +19,9 @@ TEST(MateClaims, AFirstMoveRunningIntoAMateIsNoMateOfThePosition) {
         const char* otim;
     } cases[] = {
         // h1g1 loses to a mate in 7; B@f1, d1f3 and others do not.
-        {"r2r3k/pp1b2pP/4pqpp/3nN3/3Pp3/B1P1P3/P1PQ1PpP/1R1QK2R[Bqrrbn] w - - 0 1", "580",
-         "543"},
+        {"r2r3k/pp1b2pP/4pqpp/3nN3/3Pp3/B1P1P3/P1PQ1PpP/1R1QK2R[Bqrrbn] w - - 0 1", "580", "543"},
         // Bxc3 loses to a mate in 3; Qxc3 wins.
-        {"r1b1k2r/pppp1p1p/b3pB2/2P5/5B1B/2nP1N2/1nPQKPPP/7r[RRNPrbn] w kq - 0 1", "1020",
-         "990"},
+        {"r1b1k2r/pppp1p1p/b3pB2/2P5/5B1B/2nP1N2/1nPQKPPP/7r[RRNPrbn] w kq - 0 1", "1020", "990"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);

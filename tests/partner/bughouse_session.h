@@ -1,0 +1,51 @@
+// What the bughouse process tests share: the engine's own tells, and readers of an
+// engine's output (its tells, its reported scores, whether a move is legal in a
+// position).
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "movegen/movegen.h"
+#include "protocol/engine_session.h"
+#include "protocol/protocol.h"
+#include "support.h"
+
+inline const std::string kInTrouble = "tellics ptell sit (I am in trouble)";
+inline const std::string kMated = "tellics ptell sitting (I am mated)";
+inline const std::string kGo = "tellics ptell go";
+inline const std::string kOk = "tellics ptell go (I am ok)";
+
+inline void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+inline Lines linesStarting(const Lines& lines, const std::string& prefix) {
+    Lines found;
+    for (const std::string& l : lines)
+        if (startsWith(l, prefix)) found.push_back(l);
+    return found;
+}
+
+inline Lines tellsIn(const Lines& lines) { return linesStarting(lines, "tellics ptell "); }
+
+// The scores of the "Found move: " reports, in order.
+inline std::vector<int> reportedScores(const Lines& lines) {
+    std::vector<int> scores;
+    for (const std::string& l : lines) {
+        char move[16];
+        int score;
+        if (std::sscanf(l.c_str(), "Found move: %15s %d", move, &score) == 2)
+            scores.push_back(score);
+    }
+    return scores;
+}
+
+// Whether the engine's move is legal in the bughouse position fen.
+inline bool legalIn(const std::string& fen, const std::string& move) {
+    static Board b;
+    setUpFen(b, fen, true);
+    const Move m = textToMove(b, move.c_str());
+    return isMove(m) && isLegalMove(b, m) == 1;
+}
