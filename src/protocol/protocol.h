@@ -19,6 +19,7 @@
 #include "protocol/console.h"
 #include "protocol/gameend.h"
 #include "search/control.h"
+#include "search/reporter.h"
 
 // The ratings of the "rating" command.
 constexpr std::int32_t kMinRating = 0, kMaxRating = 9999;
@@ -93,6 +94,11 @@ extern int personalityCount;
 // Sets the game board's hands from "[..][..]"; true when they changed.
 bool parseHolding(const char* text);
 void runPendingHash();  // a "hash" that arrived inside a search
+
+// ---- Search reports (report.cpp) --------------------------------------------------------
+// The search's reports printed as xboard thinking output and the console's lines; the
+// console sets it as the search's reporter.
+extern const SearchReporter xboardReporter;
 
 // ---- Start-up, main loop and settings files -------------------------------------------
 void startUp();

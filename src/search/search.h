@@ -46,6 +46,8 @@ int ttAllocate(std::uint32_t sizeBytes);
 TTEntry* ttProbe(const Board& b);
 void ttStore(const Board& b, int depth, Move move, int score, int alpha, int beta);
 void ttClear();
+// The entries stored fresh since the table was last aged, per hundred of one table's.
+int ttPercentFull();
 inline int ttBound(const TTEntry& e) { return e.typeAndAge & 15; }
 inline int ttEntryAge(const TTEntry& e) { return e.typeAndAge >> 4; }
 

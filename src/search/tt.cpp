@@ -121,3 +121,5 @@ void ttClear() {
         }
     }
 }
+
+int ttPercentFull() { return ttEntries ? int(std::int64_t(ttFreshStores) * 100 / ttEntries) : 0; }
