@@ -1,7 +1,7 @@
 // Search module: owns the transposition and learn tables, the history table with its
 // preferred target squares, the search counters and (as they arrive) the alpha-beta
-// and quiescence searches, the root search, time management, thinking output and
-// pondering.
+// and quiescence searches, the root search, time management, when thinking is posted
+// (through the reporter, search/reporter.h) and pondering.
 #pragma once
 
 #include <cstdint>
@@ -124,7 +124,7 @@ int clockCeiling(int ownMs);
 int movesToControl(int historyIndex);
 bool timeUp(const Board& b);
 
-// ---- Thinking output --------------------------------------------------------------------
+// ---- Thinking output (printed by the front end's reporter) ------------------------------
 extern std::int32_t searchStartTime, lastPostTime, lastStatusTime;
 void postThinking(int score);
 void postStatus();
