@@ -26,7 +26,7 @@ void resizeHash(std::int64_t mib) {
         return;
     }
     const std::uint32_t bytes = mib > 0 ? std::uint32_t(mib * 1048576) : 0;
-    if (ttAllocate(bytes) != 0 && ttAllocate(kDefaultHashBytes) != 0) {
+    if (allocateTables(bytes) != 0 && allocateTables(kDefaultHashBytes) != 0) {
         // The search cannot run without tables.
         std::fputs("Not enough memory!\n", stderr);
         exitEngine(1);
@@ -39,6 +39,18 @@ PieceType holdingPiece(char c) {
 }
 
 }  // namespace
+
+int allocateTables(std::uint32_t sizeBytes) {
+    const int made = ttAllocate(sizeBytes);
+    if (made == kTablesTooSmall)
+        outputf("The transposition table size must be > %d bytes\n", int(kDefaultHashBytes));
+    else if (made == kTablesNoMemory)
+        output("Not enough memory to make the transposition tables\n");
+    else
+        outputf("Created %u byte transposition table and %d byte learn table.\n\n", ttEntries * 32u,
+                kLearnEntries * 32);
+    return made;
+}
 
 void runPendingHash() {
     if (pendingHashMiB < 0) return;

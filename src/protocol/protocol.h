@@ -94,6 +94,8 @@ extern int personalityCount;
 // Sets the game board's hands from "[..][..]"; true when they changed.
 bool parseHolding(const char* text);
 void runPendingHash();  // a "hash" that arrived inside a search
+// ttAllocate with its message: the sizes made, or why there are no tables.
+int allocateTables(std::uint32_t sizeBytes);
 
 // ---- Search reports (report.cpp) --------------------------------------------------------
 // The search's reports printed as xboard thinking output and the console's lines; the

@@ -89,7 +89,7 @@ void startUp() {
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
     crazyhouseMode = 1;
-    if (ttAllocate(kDefaultHashBytes) != 0) {
+    if (allocateTables(kDefaultHashBytes) != 0) {
         std::fputs("Not enough memory!\n", stderr);
         exitEngine(1);
     }

@@ -42,6 +42,10 @@ extern int ttFreshStores;
 extern LearnEntry* learnTable[2];
 extern std::uint32_t learnMask;
 
+// Makes the two tables of the largest power of two entries that fit in sizeBytes, the
+// learn tables on the first call; without tables (too small, no memory) the search
+// neither probes nor stores.
+enum : int { kTablesMade = 0, kTablesTooSmall = -1, kTablesNoMemory = -2 };
 int ttAllocate(std::uint32_t sizeBytes);
 TTEntry* ttProbe(const Board& b);
 void ttStore(const Board& b, int depth, Move move, int score, int alpha, int beta);

@@ -119,7 +119,6 @@ const std::set<std::pair<std::string, std::string>> kKnownUpward = {
 const std::set<std::string> kStillPrinting = {
     "position/gamemoves.cpp",  // the game record is full
     "movegen/notation.cpp",    // a bad piece or colour given to the notation
-    "search/tt.cpp",           // the hash command's and start-up's table messages
     "search/learn.cpp",        // the learn file's messages
 };
 
