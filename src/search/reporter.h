@@ -52,8 +52,8 @@ struct SearchReporter {
     // from the iteration after the stored depth.
     void (*onAlreadySearched)(int iteration, int score, Move move);
     void (*onFoundMove)(const FoundMoveReport&);
-    // The best reply found so far while pondering, the iteration and the depth of its
-    // last and least searched reply.
+    // The best reply found so far while pondering, with the iteration and the one the
+    // least searched replies got (the weaker replies are searched a ply less each).
     void (*onPondering)(Move reply, int score, int iteration, int lastIteration);
     void (*onPonderEnd)();
 };
