@@ -52,6 +52,59 @@ int allocateTables(std::uint32_t sizeBytes) {
     return made;
 }
 
+namespace {
+
+int tellLearnFile(const LearnFileResult& r) {
+    const char* path = r.path;
+    const char* why = std::strerror(r.error);
+    switch (r.outcome) {
+        case kLearnFileDone:
+            return 0;
+        case kLearnFileCreated:
+            output("Created empty learn file.\n\n");
+            return 0;
+        case kLearnNoTableToWrite:
+            outputf("Error (learn file): there is no learn table to write; %s is kept\n", path);
+            break;
+        case kLearnCannotWrite:
+            outputf("Error (learn file): cannot write %s (%s); the old file is kept\n", path, why);
+            break;
+        case kLearnNoTableToRead:
+            outputf("Error (learn file): there is no learn table to read %s into\n", path);
+            break;
+        case kLearnNotRegularFile:
+            outputf("Error (learn file): %s is not a regular file; it is not loaded\n", path);
+            break;
+        case kLearnWrongSize:
+            outputf(
+                "Error (learn file): %s holds %lld bytes, not %ld; it is not loaded and is kept "
+                "as %s\n",
+                path, r.size, kLearnFileBytes, r.damaged);
+            break;
+        case kLearnWrongSizeStays:
+            outputf("Error (learn file): %s holds %lld bytes, not %ld; it is not loaded (%s)\n",
+                    path, r.size, kLearnFileBytes, why);
+            break;
+        case kLearnUnreadable:
+            outputf("Error (learn file): cannot read %s (%s); it is not loaded and is kept as %s\n",
+                    path, why, r.damaged);
+            break;
+        case kLearnUnreadableStays:
+            outputf("Error (learn file): cannot read %s (%s); it is not loaded\n", path, why);
+            break;
+        case kLearnPartlyRead:
+            outputf("Error (learn file): reading %s failed (%s); only part of it is loaded\n", path,
+                    why);
+            break;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int loadLearnFile() { return tellLearnFile(learnFileLoad()); }
+int saveLearnFile() { return tellLearnFile(learnFileSave()); }
+
 void runPendingHash() {
     if (pendingHashMiB < 0) return;
     const std::int64_t mib = pendingHashMiB;

@@ -96,6 +96,10 @@ bool parseHolding(const char* text);
 void runPendingHash();  // a "hash" that arrived inside a search
 // ttAllocate with its message: the sizes made, or why there are no tables.
 int allocateTables(std::uint32_t sizeBytes);
+// The learn file's load and save with their messages: "Created empty learn file.\n\n"
+// when there was none, one line for a failure. Both return 0, or -1 after a failure.
+int loadLearnFile();
+int saveLearnFile();
 
 // ---- Search reports (report.cpp) --------------------------------------------------------
 // The search's reports printed as xboard thinking output and the console's lines; the

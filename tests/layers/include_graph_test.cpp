@@ -115,11 +115,11 @@ const std::set<std::pair<std::string, std::string>> kKnownUpward = {
 // Core files that still print through the output interface: messages that answer a
 // command or report a fault, to become results their callers print. Remove a row when
 // its file stops printing; a row whose file no longer prints fails the test. The
-// search's reports go through its reporter, so the search has no other row.
+// search prints nothing: its reports go through its reporter, and the table and the
+// learn file say what became of them to the front end, which prints the messages.
 const std::set<std::string> kStillPrinting = {
     "position/gamemoves.cpp",  // the game record is full
     "movegen/notation.cpp",    // a bad piece or colour given to the notation
-    "search/learn.cpp",        // the learn file's messages
 };
 
 TEST(IncludeGraph, ScansTheEngineSources) {
