@@ -60,7 +60,7 @@ bool thinkAndPlay() {
     thinkAndMove(move);
     if (isMove(move) && gameActive && !forceMode && !analyzeMode && version == gameBoardVersion &&
         sideToMove(gameBoard) == engineColour(gameBoard))
-        playMove(gameBoard, move, 1);
+        playGameMove(gameBoard, move, 1);
     ownMoveUnderWay = 0;
     return isMove(move) || version != gameBoardVersion;
 }

@@ -118,8 +118,7 @@ const std::set<std::pair<std::string, std::string>> kKnownUpward = {
 // search prints nothing: its reports go through its reporter, and the table and the
 // learn file say what became of them to the front end, which prints the messages.
 const std::set<std::string> kStillPrinting = {
-    "position/gamemoves.cpp",  // the game record is full
-    "movegen/notation.cpp",    // a bad piece or colour given to the notation
+    "movegen/notation.cpp",  // a bad piece or colour given to the notation
 };
 
 TEST(IncludeGraph, ScansTheEngineSources) {
