@@ -3,7 +3,6 @@
 
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "platform/output.h"
 
 void evalBreakdown(Board& b, char* text, int textSize) {
     if (textSize <= 0) return;

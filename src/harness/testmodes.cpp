@@ -41,7 +41,7 @@ bool playFileMove(const char* text, Move* played) {
         return false;
     }
     *played = textToMove(gameBoard, text);
-    if (playMove(gameBoard, *played, 0) == 0) return true;
+    if (playGameMove(gameBoard, *played, 0) == 0) return true;
     outputf("Illegal move in file: %s\n", text);
     return false;
 }

@@ -265,7 +265,9 @@ void copyBoard(const Board& from, Board& to);
 void stampTime(Board& b);
 
 // ---- Game-board moves ----------------------------------------------------------------
-int playMove(Board& b, Move m, int print);  // 0 played, -1 refused
+// 0 played, -1 refused: illegal, or the game record is full (historyIndex at
+// kMaxGameHistory: the per-move arrays keep room for the deepest search line).
+int playMove(Board& b, Move m, int print);
 // What the front end does with a move played on the game board, set by the front end
 // before any game: giveMove announces a move played with print 1, gameEndStep runs
 // after every move played (the mate test and the game's end).

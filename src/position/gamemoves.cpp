@@ -1,6 +1,5 @@
 // The moves played on and taken back from the game board.
 #include "movegen/movegen.h"
-#include "platform/output.h"
 #include "platform/platform.h"
 #include "position/board.h"
 #include "search/search.h"
@@ -8,11 +7,7 @@
 GameBoardHooks gameBoardHooks = {nullptr, nullptr};
 
 int playMove(Board& b, Move m, int print) {
-    // The per-move arrays must keep room for the deepest search line.
-    if (b.historyIndex >= kMaxGameHistory) {
-        output("Error (game too long): the game record is full, no further moves are taken\n");
-        return -1;
-    }
+    if (b.historyIndex >= kMaxGameHistory) return -1;
     if (!isLegalMove(b, m)) return -1;
     makeMove(b, m);
     if (print == 1) gameBoardHooks.giveMove(m);

@@ -271,7 +271,7 @@ void commandMove(const CommandLine& c) {
     }
     if (sideToMove(gameBoard) == engineColour(gameBoard) && !forceMode && !analyzeMode)
         output("It is not your move\n");  // a line of its own, as every reply
-    if (playMove(gameBoard, m, 0) != 0) {
+    if (playGameMove(gameBoard, m, 0) != 0) {
         outputf("Tried to play illegal move: %s\n", c.line);
         return;
     }

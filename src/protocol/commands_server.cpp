@@ -26,7 +26,7 @@ void resizeHash(std::int64_t mib) {
         return;
     }
     const std::uint32_t bytes = mib > 0 ? std::uint32_t(mib * 1048576) : 0;
-    if (ttAllocate(bytes) != 0 && ttAllocate(kDefaultHashBytes) != 0) {
+    if (allocateTables(bytes) != 0 && allocateTables(kDefaultHashBytes) != 0) {
         // The search cannot run without tables.
         std::fputs("Not enough memory!\n", stderr);
         exitEngine(1);
@@ -39,6 +39,71 @@ PieceType holdingPiece(char c) {
 }
 
 }  // namespace
+
+int allocateTables(std::uint32_t sizeBytes) {
+    const int made = ttAllocate(sizeBytes);
+    if (made == kTablesTooSmall)
+        outputf("The transposition table size must be > %d bytes\n", int(kDefaultHashBytes));
+    else if (made == kTablesNoMemory)
+        output("Not enough memory to make the transposition tables\n");
+    else
+        outputf("Created %u byte transposition table and %d byte learn table.\n\n", ttEntries * 32u,
+                kLearnEntries * 32);
+    return made;
+}
+
+namespace {
+
+int tellLearnFile(const LearnFileResult& r) {
+    const char* path = r.path;
+    const char* why = std::strerror(r.error);
+    switch (r.outcome) {
+        case kLearnFileDone:
+            return 0;
+        case kLearnFileCreated:
+            output("Created empty learn file.\n\n");
+            return 0;
+        case kLearnNoTableToWrite:
+            outputf("Error (learn file): there is no learn table to write; %s is kept\n", path);
+            break;
+        case kLearnCannotWrite:
+            outputf("Error (learn file): cannot write %s (%s); the old file is kept\n", path, why);
+            break;
+        case kLearnNoTableToRead:
+            outputf("Error (learn file): there is no learn table to read %s into\n", path);
+            break;
+        case kLearnNotRegularFile:
+            outputf("Error (learn file): %s is not a regular file; it is not loaded\n", path);
+            break;
+        case kLearnWrongSize:
+            outputf(
+                "Error (learn file): %s holds %lld bytes, not %ld; it is not loaded and is kept "
+                "as %s\n",
+                path, r.size, kLearnFileBytes, r.damaged);
+            break;
+        case kLearnWrongSizeStays:
+            outputf("Error (learn file): %s holds %lld bytes, not %ld; it is not loaded (%s)\n",
+                    path, r.size, kLearnFileBytes, why);
+            break;
+        case kLearnUnreadable:
+            outputf("Error (learn file): cannot read %s (%s); it is not loaded and is kept as %s\n",
+                    path, why, r.damaged);
+            break;
+        case kLearnUnreadableStays:
+            outputf("Error (learn file): cannot read %s (%s); it is not loaded\n", path, why);
+            break;
+        case kLearnPartlyRead:
+            outputf("Error (learn file): reading %s failed (%s); only part of it is loaded\n", path,
+                    why);
+            break;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int loadLearnFile() { return tellLearnFile(learnFileLoad()); }
+int saveLearnFile() { return tellLearnFile(learnFileSave()); }
 
 void runPendingHash() {
     if (pendingHashMiB < 0) return;

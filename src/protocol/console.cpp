@@ -396,10 +396,10 @@ namespace {
 
 // The console is the front end of every program that links the engine (its output is
 // the engine's only way out, so this file is always linked): it sets the search's input
-// hooks and the game board's move hooks before main runs, and every program and test
-// searches and plays with them.
+// hooks and reporter and the game board's move hooks before main runs, and every
+// program and test searches and plays with them.
 [[maybe_unused]] const bool hooksSet =
-    (searchHooks = SearchHooks{searchPollInput, waitForInput},
+    (searchHooks = SearchHooks{searchPollInput, waitForInput}, searchReporter = xboardReporter,
      gameBoardHooks = GameBoardHooks{giveMove, gameEndStep}, true);
 
 }  // namespace

@@ -7,6 +7,12 @@
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
 
+int playGameMove(Board& b, Move m, int print) {
+    if (b.historyIndex >= kMaxGameHistory)
+        output("Error (game too long): the game record is full, no further moves are taken\n");
+    return playMove(b, m, print);
+}
+
 void giveMove(Move m) {
     char text[8];
     moveToText(m, text);

@@ -19,6 +19,7 @@
 #include "protocol/console.h"
 #include "protocol/gameend.h"
 #include "search/control.h"
+#include "search/reporter.h"
 
 // The ratings of the "rating" command.
 constexpr std::int32_t kMinRating = 0, kMaxRating = 9999;
@@ -93,6 +94,17 @@ extern int personalityCount;
 // Sets the game board's hands from "[..][..]"; true when they changed.
 bool parseHolding(const char* text);
 void runPendingHash();  // a "hash" that arrived inside a search
+// ttAllocate with its message: the sizes made, or why there are no tables.
+int allocateTables(std::uint32_t sizeBytes);
+// The learn file's load and save with their messages: "Created empty learn file.\n\n"
+// when there was none, one line for a failure. Both return 0, or -1 after a failure.
+int loadLearnFile();
+int saveLearnFile();
+
+// ---- Search reports (report.cpp) --------------------------------------------------------
+// The search's reports printed as xboard thinking output and the console's lines; the
+// console sets it as the search's reporter.
+extern const SearchReporter xboardReporter;
 
 // ---- Start-up, main loop and settings files -------------------------------------------
 void startUp();

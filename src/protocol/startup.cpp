@@ -60,7 +60,7 @@ bool thinkAndPlay() {
     thinkAndMove(move);
     if (isMove(move) && gameActive && !forceMode && !analyzeMode && version == gameBoardVersion &&
         sideToMove(gameBoard) == engineColour(gameBoard))
-        playMove(gameBoard, move, 1);
+        playGameMove(gameBoard, move, 1);
     ownMoveUnderWay = 0;
     return isMove(move) || version != gameBoardVersion;
 }
@@ -89,7 +89,7 @@ void startUp() {
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
     crazyhouseMode = 1;
-    if (ttAllocate(kDefaultHashBytes) != 0) {
+    if (allocateTables(kDefaultHashBytes) != 0) {
         std::fputs("Not enough memory!\n", stderr);
         exitEngine(1);
     }

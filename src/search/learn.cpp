@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/output.h"
 #include "platform/version.h"
 #include "search/control.h"
 #include "search/search.h"
@@ -27,6 +26,7 @@ constexpr int kEntryBytes = 16;
 constexpr int kPairBytes = 2 * kEntryBytes;
 
 constexpr long kFileBytes = long(kLearnEntries) * kPairBytes;
+static_assert(kFileBytes == kLearnFileBytes);
 
 struct LearnFileName {
     char path[64];
@@ -110,9 +110,12 @@ bool writeTables(std::FILE* f) {
     return true;
 }
 
-void reportSaveFailure(const LearnFileName& name, int error) {
-    outputf("Error (learn file): cannot write %s (%s); the old file is kept\n", name.path,
-            std::strerror(error));
+LearnFileResult resultOf(const LearnFileName& name, int outcome, int error = 0,
+                         long long size = 0) {
+    LearnFileResult r{outcome, error, size, {}, {}};
+    std::snprintf(r.path, sizeof r.path, "%s", name.path);
+    std::snprintf(r.damaged, sizeof r.damaged, "%s", name.damaged);
+    return r;
 }
 
 // Adds amount to a 16-bit learned value, held at the ends of the range rather than
@@ -136,17 +139,11 @@ int learnProbe(const Board& b) {
     return e.value / 10;
 }
 
-int saveLearnFile() {
+LearnFileResult learnFileSave() {
     const LearnFileName name;
-    if (!haveTables()) {
-        outputf("Error (learn file): there is no learn table to write; %s is kept\n", name.path);
-        return -1;
-    }
+    if (!haveTables()) return resultOf(name, kLearnNoTableToWrite);
     std::FILE* f = std::fopen(name.temporary, "wb");
-    if (!f) {
-        reportSaveFailure(name, errno);
-        return -1;
-    }
+    if (!f) return resultOf(name, kLearnCannotWrite, errno);
     bool written = writeTables(f);
     int error = errno;
     if (std::fclose(f) != 0 && written) {
@@ -159,10 +156,9 @@ int saveLearnFile() {
     }
     if (!written) {
         std::remove(name.temporary);
-        reportSaveFailure(name, error);
-        return -1;
+        return resultOf(name, kLearnCannotWrite, error);
     }
-    return 0;
+    return resultOf(name, kLearnFileDone);
 }
 
 namespace {
@@ -183,57 +179,37 @@ std::FILE* openForReading(const char* path, struct stat* info) {
 
 // A file that is no whole learn file is reported; a regular one is moved aside so that
 // the next save cannot overwrite what it may still hold.
-void refuseDamagedFile(LearnFileName& name, const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) {
-        outputf("Error (learn file): %s is not a regular file; it is not loaded\n", name.path);
-        return;
-    }
-    if (moveAside(name))
-        outputf(
-            "Error (learn file): %s holds %lld bytes, not %ld; it is not loaded and is kept "
-            "as %s\n",
-            name.path, static_cast<long long>(info.st_size), kFileBytes, name.damaged);
-    else
-        outputf("Error (learn file): %s holds %lld bytes, not %ld; it is not loaded (%s)\n",
-                name.path, static_cast<long long>(info.st_size), kFileBytes, std::strerror(errno));
+LearnFileResult refuseDamagedFile(LearnFileName& name, const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return resultOf(name, kLearnNotRegularFile);
+    const long long size = static_cast<long long>(info.st_size);
+    if (moveAside(name)) return resultOf(name, kLearnWrongSize, 0, size);
+    return resultOf(name, kLearnWrongSizeStays, errno, size);
 }
 
 // A file that exists but cannot be opened may still hold what was learned: it is moved
 // aside as a damaged one, since the next save would replace it.
-void refuseUnreadableFile(LearnFileName& name, int error) {
-    if (moveAside(name))
-        outputf("Error (learn file): cannot read %s (%s); it is not loaded and is kept as %s\n",
-                name.path, std::strerror(error), name.damaged);
-    else
-        outputf("Error (learn file): cannot read %s (%s); it is not loaded\n", name.path,
-                std::strerror(error));
+LearnFileResult refuseUnreadableFile(LearnFileName& name, int error) {
+    return resultOf(name, moveAside(name) ? kLearnUnreadable : kLearnUnreadableStays, error);
 }
 
 }  // namespace
 
-int loadLearnFile() {
+LearnFileResult learnFileLoad() {
     LearnFileName name;
-    if (!haveTables()) {
-        outputf("Error (learn file): there is no learn table to read %s into\n", name.path);
-        return -1;
-    }
+    if (!haveTables()) return resultOf(name, kLearnNoTableToRead);
     struct stat info;
     std::FILE* f = openForReading(name.path, &info);
     if (!f) {
         // Only a missing file is replaced by an empty one: a file that exists but
         // cannot be read may still hold what was learned.
-        if (errno != ENOENT) {
-            refuseUnreadableFile(name, errno);
-            return -1;
-        }
-        if (saveLearnFile() != 0) return -1;
-        output("Created empty learn file.\n\n");
-        return 0;  // the file holds the tables as they are
+        if (errno != ENOENT) return refuseUnreadableFile(name, errno);
+        const LearnFileResult saved = learnFileSave();
+        if (saved.outcome != kLearnFileDone) return saved;
+        return resultOf(name, kLearnFileCreated);  // the file holds the tables as they are
     }
     if (!S_ISREG(info.st_mode) || info.st_size != kFileBytes) {
         std::fclose(f);
-        refuseDamagedFile(name, info);
-        return -1;
+        return refuseDamagedFile(name, info);
     }
     unsigned char pair[kPairBytes];
     int i = 0;
@@ -244,12 +220,8 @@ int loadLearnFile() {
     }
     const int error = errno;
     std::fclose(f);
-    if (i < kLearnEntries) {
-        outputf("Error (learn file): reading %s failed (%s); only part of it is loaded\n",
-                name.path, std::strerror(error));
-        return -1;
-    }
-    return 0;
+    if (i < kLearnEntries) return resultOf(name, kLearnPartlyRead, error);
+    return resultOf(name, kLearnFileDone);
 }
 
 void learnDecay() {

@@ -4,9 +4,8 @@
 // product.
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "movegen/notation.h"
-#include "platform/output.h"
 #include "search/control.h"
+#include "search/reporter.h"
 #include "search/search.h"
 
 namespace {
@@ -29,12 +28,9 @@ void ponder() {
     for (int i = 0; i < n; ++i) replyScores[i] = 0;
     int r = 0;
     while (!stopSearch && iterationNumber < 32) {
-        if (iterationNumber > 5 && n > 0) {
-            char text[8];
-            moveToText(replies[0], text);
-            outputf("pondering %s %6d [%2d-%2d]\n", text, replyScores[0], iterationNumber,
-                    iterationNumber + r / 4);
-        }
+        if (iterationNumber > 5 && n > 0)
+            searchReporter.onPondering(replies[0], replyScores[0], iterationNumber,
+                                       iterationNumber + r / 4);
         r = 0;
         for (int i = 0; i < n && !stopSearch; ++i) {
             // A reply that scored well below the one before gets a ply less, and so do
@@ -50,7 +46,7 @@ void ponder() {
         ++iterationNumber;
     }
     pondering = 0;
-    output("\n");
+    searchReporter.onPonderEnd();
     // Searched through: wait for the opponent's move rather than search again. The
     // wait also ends when the game stops being one the engine would ponder in, and at
     // every stop request (a new game, a take-back, "easy").

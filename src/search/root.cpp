@@ -1,18 +1,16 @@
 // Iterative deepening at the root: iterations of growing depth over the legal root
 // moves, an aspiration test for the first move and null-window tests for the rest,
-// re-sorting after every iteration, and the "Found move: " report.
-#include <cinttypes>
+// re-sorting after every iteration, and the report of the move found.
 #include <cstdint>
 #include <utility>
 
 #include "eval/eval.h"
 #include "eval/params.h"
 #include "movegen/movegen.h"
-#include "movegen/notation.h"
-#include "platform/output.h"
 #include "platform/platform.h"
 #include "position/bughouse.h"
 #include "search/control.h"
+#include "search/reporter.h"
 #include "search/search.h"
 
 int iterationNumber = 1;
@@ -60,8 +58,6 @@ int allottedForReport() {
     if (timeAllotted <= -2147483648.0) return -2147483647 - 1;
     return int(timeAllotted);
 }
-
-int percentFull() { return ttEntries ? int(std::int64_t(ttFreshStores) * 100 / ttEntries) : 0; }
 
 }  // namespace
 
@@ -130,7 +126,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     if (n == 0) {
         rootMoveIndex = 0;
         move = kNoMove;
-        output("  0 -32000       0        0  #-0   \n");
+        searchReporter.onNoMove();
         // In bughouse the move decision tells the partner and waits itself.
         if (crazyhouseMode) searchHooks.waitForInput();
         return;
@@ -151,9 +147,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             list[0] = move;
             alreadySearched = haveResult = true;
             startIteration = e->depth / 4 + 1;
-            char text[8];
-            moveToText(move, text);
-            outputf("%3d  %6d      0%8d  %s <already searched>\n", startIteration, score, 0, text);
+            searchReporter.onAlreadySearched(startIteration, score, move);
         } else {
             score = e->score;
         }
@@ -254,17 +248,9 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     if (!searchAgain && !analyzeMode && !forceMode) {
         if (!fallback) postThinking(score);
         std::int32_t searchEnd = nowMs();
-        char text[8];
-        moveToText(move, text);
-        output("\n");
-        output("Found move: ");
-        output(text);
-        outputf(" %+d fply: %d  searches: %" PRId64 " quiesces: %" PRId64
-                " \n            T-hits: %" PRId64 " T-full: %d (percent)\n",
-                score, iterationNumber - 1, searchNodes, quiesceNodes, ttHits, percentFull());
-        outputf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n",
-                allottedForReport(), int(searchEnd - searchStartTime));
-        output("\n\n");
+        searchReporter.onFoundMove(
+            FoundMoveReport{move, score, iterationNumber - 1, searchNodes, quiesceNodes, ttHits,
+                            ttPercentFull(), allottedForReport(), searchEnd - searchStartTime});
         clockTicksUsed += searchEnd - searchStartTime;
     }
     if ((analyzeMode || forceMode) && iterationNumber >= 32) searchHooks.waitForInput();

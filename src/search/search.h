@@ -1,7 +1,7 @@
 // Search module: owns the transposition and learn tables, the history table with its
 // preferred target squares, the search counters and (as they arrive) the alpha-beta
-// and quiescence searches, the root search, time management, thinking output and
-// pondering.
+// and quiescence searches, the root search, time management, when thinking is posted
+// (through the reporter, search/reporter.h) and pondering.
 #pragma once
 
 #include <cstdint>
@@ -42,10 +42,16 @@ extern int ttFreshStores;
 extern LearnEntry* learnTable[2];
 extern std::uint32_t learnMask;
 
+// Makes the two tables of the largest power of two entries that fit in sizeBytes, the
+// learn tables on the first call; without tables (too small, no memory) the search
+// neither probes nor stores.
+enum : int { kTablesMade = 0, kTablesTooSmall = -1, kTablesNoMemory = -2 };
 int ttAllocate(std::uint32_t sizeBytes);
 TTEntry* ttProbe(const Board& b);
 void ttStore(const Board& b, int depth, Move move, int score, int alpha, int beta);
 void ttClear();
+// The entries stored fresh since the table was last aged, per hundred of one table's.
+int ttPercentFull();
 inline int ttBound(const TTEntry& e) { return e.typeAndAge & 15; }
 inline int ttEntryAge(const TTEntry& e) { return e.typeAndAge >> 4; }
 
@@ -122,7 +128,7 @@ int clockCeiling(int ownMs);
 int movesToControl(int historyIndex);
 bool timeUp(const Board& b);
 
-// ---- Thinking output --------------------------------------------------------------------
+// ---- Thinking output (printed by the front end's reporter) ------------------------------
 extern std::int32_t searchStartTime, lastPostTime, lastStatusTime;
 void postThinking(int score);
 void postStatus();
@@ -135,11 +141,33 @@ void ponder();
 // The learned value of the position / 10; 0 unless learning is on in crazyhouse.
 int learnProbe(const Board& b);
 // The learn file "mw-<version>.bin" in the current directory. Loading creates an empty
-// file when there is none ("Created empty learn file.\n\n") and loads nothing from a
-// file of the wrong size (moved aside as "mw-<version>.bin.damaged"); saving replaces the
-// file only once the new one is complete. Both return 0, or -1 after a one-line message.
-int loadLearnFile();
-int saveLearnFile();
+// file when there is none and loads nothing from a file of the wrong size (moved aside
+// as "mw-<version>.bin.damaged"); saving replaces the file only once the new one is
+// complete. Both say what became of the file; the front end tells the user
+// (loadLearnFile and saveLearnFile).
+enum : int {
+    kLearnFileDone,         // loaded or written
+    kLearnFileCreated,      // there was none: an empty one is written
+    kLearnNoTableToWrite,   // without learn tables the file is kept as it is
+    kLearnCannotWrite,      // the old file is kept (error)
+    kLearnNoTableToRead,    // without learn tables nothing is read
+    kLearnNotRegularFile,   // not loaded
+    kLearnWrongSize,        // not loaded, moved aside to damaged
+    kLearnWrongSizeStays,   // not loaded, not moved aside either (error)
+    kLearnUnreadable,       // not loaded, moved aside to damaged (error)
+    kLearnUnreadableStays,  // not loaded, not moved aside either (error)
+    kLearnPartlyRead,       // only part of it is loaded (error)
+};
+constexpr long kLearnFileBytes = long(kLearnEntries) * 32;
+struct LearnFileResult {
+    int outcome;
+    int error;       // the errno of the failure
+    long long size;  // the size of a file of the wrong size
+    char path[64];
+    char damaged[80];  // where a damaged file was moved
+};
+LearnFileResult learnFileLoad();
+LearnFileResult learnFileSave();
 // Takes the game back move by move, adding amount (shrinking) to the positions the
 // engine's moves made up to the decisive point, then decays every learned value.
 void learnFromResult(Board& b, int amount);

@@ -4,7 +4,6 @@
 // must not lose learned values, which quit writes back to the learn file.
 #include <cstdlib>
 
-#include "platform/output.h"
 #include "search/search.h"
 
 TTEntry* transpositionTable[2] = {nullptr, nullptr};
@@ -40,10 +39,7 @@ inline std::uint16_t keyHigh(HashKey k) { return std::uint16_t(k >> 48); }
 
 int ttAllocate(std::uint32_t sizeBytes) {
     freeTranspositionTables();
-    if (sizeBytes < kDefaultHashBytes) {
-        outputf("The transposition table size must be > %d bytes\n", int(kDefaultHashBytes));
-        return -1;
-    }
+    if (sizeBytes < kDefaultHashBytes) return kTablesTooSmall;
     std::uint32_t entries = 1;
     while (entries <= sizeBytes / 32 / 2) entries *= 2;
     if (!learnTable[0] || !learnTable[1]) {
@@ -58,18 +54,15 @@ int ttAllocate(std::uint32_t sizeBytes) {
         transpositionTable[i] = static_cast<TTEntry*>(std::calloc(entries, sizeof(TTEntry)));
     }
     if (!learnTable[0] || !learnTable[1] || !transpositionTable[0] || !transpositionTable[1]) {
-        output("Not enough memory to make the transposition tables\n");
         freeTranspositionTables();
         // Learn tables that hold learned values stay; a pair that failed half way goes.
         if (!learnTable[0] || !learnTable[1]) freeLearnTables();
         ttMask = 0;
-        return -1;
+        return kTablesNoMemory;
     }
     ttEntries = entries;
     ttMask = entries - 1;
-    outputf("Created %u byte transposition table and %d byte learn table.\n\n", entries * 32u,
-            kLearnEntries * 32);
-    return 0;
+    return kTablesMade;
 }
 
 TTEntry* ttProbe(const Board& b) {
@@ -121,3 +114,5 @@ void ttClear() {
         }
     }
 }
+
+int ttPercentFull() { return ttEntries ? int(std::int64_t(ttFreshStores) * 100 / ttEntries) : 0; }

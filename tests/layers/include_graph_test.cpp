@@ -1,8 +1,10 @@
 // The engine's layers point one way: platform <- position <- movegen <- eval <- search
 // <- the front ends (protocol, partner, harness). These tests read the include lines of
-// every source file below src/ and fail on an include that points the other way.
+// every source file below src/ and fail on an include that points the other way, and
+// on a core file that prints without being one of the few that still do.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +28,26 @@ struct Include {
     std::string header;  // "search/search.h"
 };
 
+struct SourceFile {
+    std::string file;  // "search/root.cpp"
+    std::string text;
+};
+
+const fs::path kSourceRoot = fs::path(MARROWICK_SOURCE_DIR) / "src";
+
+// Every file below src/, its path relative to src/.
+std::vector<SourceFile> engineSources() {
+    std::vector<SourceFile> found;
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        std::string text, line;
+        while (std::getline(in, line)) text += line + "\n";
+        found.push_back({fs::relative(entry.path(), kSourceRoot).generic_string(), text});
+    }
+    return found;
+}
+
 // The header of a line '#include "header"' (blanks allowed around the '#'), else "".
 std::string quotedInclude(const std::string& line) {
     std::size_t i = line.find_first_not_of(" \t");
@@ -40,19 +62,30 @@ std::string quotedInclude(const std::string& line) {
 
 // Every quoted include of every file below src/, as paths relative to src/.
 std::vector<Include> engineIncludes() {
-    const fs::path root = fs::path(MARROWICK_SOURCE_DIR) / "src";
     std::vector<Include> found;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string file = fs::relative(entry.path(), root).generic_string();
-        std::ifstream in(entry.path());
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string header = quotedInclude(line);
-            if (!header.empty()) found.push_back({file, header});
+    for (const auto& source : engineSources()) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = source.text.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string header = quotedInclude(source.text.substr(start, end - start));
+            if (!header.empty()) found.push_back({source.file, header});
         }
     }
     return found;
+}
+
+// True when the text calls output or outputf: the name followed by "(" and not part of
+// a longer name.
+bool callsOutput(const std::string& text) {
+    for (const char* name : {"output(", "outputf("}) {
+        for (std::size_t at = text.find(name); at != std::string::npos;
+             at = text.find(name, at + 1)) {
+            const char before = at > 0 ? text[at - 1] : ' ';
+            if (!std::isalnum(static_cast<unsigned char>(before)) && before != '_' && before != '.')
+                return true;
+        }
+    }
+    return false;
 }
 
 // The layer of a path's first folder, or -1 when the folder is not a known module.
@@ -77,6 +110,15 @@ const std::set<std::pair<std::string, std::string>> kKnownUpward = {
     {"position/gamemoves.cpp", "movegen/movegen.h"},  // a game move must be legal
     {"position/gamemoves.cpp", "search/search.h"},    // a game move steps the table age
     {"movegen/legal.cpp", "eval/eval.h"},             // legal lists order their captures
+};
+
+// Core files that still print through the output interface: messages that answer a
+// command or report a fault, to become results their callers print. Remove a row when
+// its file stops printing; a row whose file no longer prints fails the test. The
+// search prints nothing: its reports go through its reporter, and the table and the
+// learn file say what became of them to the front end, which prints the messages.
+const std::set<std::string> kStillPrinting = {
+    "movegen/notation.cpp",  // a bad piece or colour given to the notation
 };
 
 TEST(IncludeGraph, ScansTheEngineSources) {
@@ -110,6 +152,29 @@ TEST(IncludeGraph, CoreIncludesPointDownExceptTheKnownOnes) {
     for (const auto& k : kKnownUpward)
         EXPECT_TRUE(upward.count(k)) << k.first << " no longer includes " << k.second
                                      << ": remove its row from kKnownUpward";
+}
+
+TEST(IncludeGraph, OnlyTheKnownCoreFilesPrint) {
+    std::set<std::string> printing;
+    for (const auto& source : engineSources())
+        // The platform layer declares the output interface; the layers above it print
+        // only through a front end.
+        if (layerOf(source.file) > 0 && layerOf(source.file) < kFrontEnd &&
+            (callsOutput(source.text) ||
+             source.text.find("\"platform/output.h\"") != std::string::npos))
+            printing.insert(source.file);
+    for (const auto& p : printing)
+        EXPECT_TRUE(kStillPrinting.count(p)) << p << " prints: report to the caller instead";
+    for (const auto& k : kStillPrinting)
+        EXPECT_TRUE(printing.count(k)) << k << " no longer prints: remove its row from "
+                                       << "kStillPrinting";
+}
+
+TEST(IncludeGraph, TheOutputCallTestSeesCallsOnly) {
+    EXPECT_TRUE(callsOutput("    output(\"\\n\");"));
+    EXPECT_TRUE(callsOutput("if (x) outputf(\"%d\", x);"));
+    EXPECT_FALSE(callsOutput("// thinking output (the reporter's)"));
+    EXPECT_FALSE(callsOutput("r.output(1); reoutput(2); my_output(3);"));
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(GameMoves, FullGameRecordRefusesFurtherMoves) {
     b.historyIndex = kMaxGameHistory;
     remember();
     testing::internal::CaptureStdout();
-    const int played = playMove(b, read("e2e4"), 1);
+    const int played = playGameMove(b, read("e2e4"), 1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("game too long"), std::string::npos);
     EXPECT_EQ(played, -1);
     expectUnchanged("full record");

@@ -380,8 +380,8 @@ TEST_F(Learning, RecreatingTheHashTablesKeepsWhatWasLearned) {
     plant(gameBoard, 250);
     LearnEntry* before[2] = {learnTable[0], learnTable[1]};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ttAllocate(20u * 1048576), 0);
-    EXPECT_EQ(ttAllocate(8u * 1048576), -1);  // refused: the transposition tables go
+    EXPECT_EQ(allocateTables(20u * 1048576), 0);
+    EXPECT_EQ(allocateTables(8u * 1048576), -1);  // refused: the transposition tables go
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n"
               "The transposition table size must be > 16777216 bytes\n");

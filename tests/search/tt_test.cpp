@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "protocol/protocol.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -19,7 +20,7 @@ class Table : public ::testing::Test {
         initEngineForTests();
         if (ttEntries != 524288) {
             int r;
-            captured(ttAllocate, kDefaultHashBytes, &r);
+            captured(allocateTables, kDefaultHashBytes, &r);
         }
         ttClear();
     }
@@ -28,20 +29,20 @@ class Table : public ::testing::Test {
 
 TEST_F(Table, AllocationSizesAndMessages) {
     int r;
-    EXPECT_EQ(captured(ttAllocate, 16777216, &r),
+    EXPECT_EQ(captured(allocateTables, 16777216, &r),
               "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n");
     EXPECT_EQ(r, 0);
     EXPECT_EQ(ttEntries, 524288u);
-    EXPECT_EQ(captured(ttAllocate, 20u * 1048576, &r),
+    EXPECT_EQ(captured(allocateTables, 20u * 1048576, &r),
               "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n");
     EXPECT_EQ(ttEntries, 524288u);
-    EXPECT_EQ(captured(ttAllocate, 8u * 1048576, &r),
+    EXPECT_EQ(captured(allocateTables, 8u * 1048576, &r),
               "The transposition table size must be > 16777216 bytes\n");
     EXPECT_EQ(r, -1);
     EXPECT_EQ(transpositionTable[0], nullptr);
     EXPECT_EQ(ttProbe(b), nullptr);  // no table: nothing found, nothing stored
     ttStore(b, 8, kNoMove, 0, -100, 100);
-    captured(ttAllocate, 16777216, &r);
+    captured(allocateTables, 16777216, &r);
     EXPECT_EQ(r, 0);
 }
 
