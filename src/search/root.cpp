@@ -115,6 +115,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     bool haveComplete = false;
     bool lastComplete = true;
     int completeScore = -32000;
+    bool depthLimitReached = false;
 
     squareTablesFollowFactor();
     setInCheckMark(b, 0);
@@ -164,6 +165,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         // The first iteration always runs, whatever the depth limit: "sd 1" plays too.
         if (!engineSitting && iterationNumber >= 2 &&
             (timeUp(gameBoard) || (sd != 0 && iterationNumber >= sd))) {
+            depthLimitReached = sd != 0 && iterationNumber >= sd;
             stopSearch = 1;
             break;
         }
@@ -253,5 +255,8 @@ void rootSearch(int maxIterations, Move& move, int& score) {
                             ttPercentFull(), allottedForReport(), searchEnd - searchStartTime});
         clockTicksUsed += searchEnd - searchStartTime;
     }
-    if ((analyzeMode || forceMode) && iterationNumber >= 32) searchHooks.waitForInput();
+    // Analysis that has searched as deep as it may waits for the next command: started
+    // again at once, it would print the same lines without end.
+    if ((analyzeMode || forceMode) && (iterationNumber >= 32 || depthLimitReached))
+        searchHooks.waitForInput();
 }

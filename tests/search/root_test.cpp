@@ -92,6 +92,26 @@ TEST_F(Root, DepthLimitOfOneStillPlays) {
     EXPECT_NE(out.find(std::string("Found move: ") + text + " "), std::string::npos) << out;
 }
 
+// Analysis that reaches its depth limit waits for the next command, as it does after
+// its last iteration: returning at once, it was started again and again, printing the
+// same lines without end.
+int waitsForInput = 0;
+void countWait() { ++waitsForInput; }
+
+TEST_F(Root, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
+    const SearchHooks saved = searchHooks;
+    searchHooks.waitForInput = countWait;
+    waitsForInput = 0;
+    analyzeMode = 1;
+    sd = 3;
+    Move move = kNoMove;
+    int score;
+    run(kOpening, move, score);
+    EXPECT_EQ(iterationNumber, 3);
+    EXPECT_EQ(waitsForInput, 1);
+    searchHooks = saved;
+}
+
 // A lost position: from iteration 6 on the allotment doubles at every iteration while
 // the score is -10000 or worse. With 3 s on the clock it starts at 100 ms and stops at
 // the ceiling of 240 ms (it reported 2147483647 under a depth limit).
