@@ -257,6 +257,6 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     }
     // Analysis that has searched as deep as it may waits for the next command: started
     // again at once, it would print the same lines without end.
-    if ((analyzeMode || forceMode) && (iterationNumber >= 32 || depthLimitReached))
+    if (((analyzeMode || forceMode) && iterationNumber >= 32) || (analyzeMode && depthLimitReached))
         searchHooks.waitForInput();
 }

@@ -45,6 +45,9 @@ class Reporter : public ::testing::Test {
         ttClear();
         saved = searchReporter;
         searchReporter = kRecorder;
+        // An analysis at its depth limit waits for a command: here one comes at once.
+        savedHooks = searchHooks;
+        searchHooks.waitForInput = [] {};
         received = Received{};
         stopSearch = searchAgain = moveNow = 0;
         analyzeMode = forceMode = xboardMode = 0;
@@ -52,9 +55,11 @@ class Reporter : public ::testing::Test {
     }
     void TearDown() override {
         searchReporter = saved;
+        searchHooks = savedHooks;
         sd = 0;
     }
     SearchReporter saved{};
+    SearchHooks savedHooks{};
 };
 
 // The search hands its results to the front end that is set, and writes nothing itself.
