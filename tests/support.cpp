@@ -18,6 +18,7 @@ void initEngineForTests() {
         buildSquareTables();
         built = true;
     }
+    installXboardFrontEnd();  // a test may have searched with another front end
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
     crazyhouseMode = 1;

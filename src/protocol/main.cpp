@@ -5,8 +5,13 @@
 
 #include "harness/harness.h"
 #include "protocol/protocol.h"
+#include "uci/uci.h"
 
 namespace {
+
+// How long the start-up waits for the first line before it takes the interface for an
+// xboard one (its output then goes out): interfaces send their first line at once.
+constexpr int kFirstLineWaitMs = 2000;
 
 void printUsage() {
     std::printf(
@@ -61,7 +66,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     quitAtEndOfInput();
+    // An interface that speaks UCI says so in its first line; until then nothing reaches
+    // standard output, so that a UCI interface never sees the banner.
+    holdOutput();
     startUp();
     runCommandLine(argc, argv);
+    if (takeFirstLineIf("uci", kFirstLineWaitMs)) {
+        releaseOutput(2);
+        runUci();
+    }
+    releaseOutput(1);
     mainLoop();
 }
