@@ -16,9 +16,11 @@ void initEngineForTests() {
         nullreduct = 2;
         buildTables();
         buildSquareTables();
+        // The front end that every in-process test searches and plays with, unless it
+        // sets its own hooks.
+        installXboardFrontEnd();
         built = true;
     }
-    installXboardFrontEnd();  // a test may have searched with another front end
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
     crazyhouseMode = 1;

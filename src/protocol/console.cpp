@@ -75,8 +75,8 @@ struct InputChannel {
     std::condition_variable room;     // signalled whenever a line has been taken
     std::condition_variable arrived;  // signalled whenever a line has been stored
     char ring[kWideRingSize];
-    int size = kRingSize;             // the bytes of ring in use
-    int lineLimit = kMaxLineChars;    // the longest line kept
+    int size = kRingSize;           // the bytes of ring in use
+    int lineLimit = kMaxLineChars;  // the longest line kept
     int writePos = 0;
     int readPos = 0;
     int used = 0;  // bytes stored and not yet taken

@@ -1,5 +1,7 @@
 // Program entry: the command-line modes, the usage and version texts, then the engine
 // proper.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +13,7 @@ namespace {
 
 // How long the start-up waits for the first line before it takes the interface for an
 // xboard one (its output then goes out): interfaces send their first line at once.
-constexpr int kFirstLineWaitMs = 2000;
+constexpr int kFirstLineWaitMs = 1000;
 
 void printUsage() {
     std::printf(
@@ -67,11 +69,13 @@ int main(int argc, char** argv) {
     }
     quitAtEndOfInput();
     // An interface that speaks UCI says so in its first line; until then nothing reaches
-    // standard output, so that a UCI interface never sees the banner.
-    holdOutput();
+    // standard output, so that a UCI interface never sees the banner. At a terminal the
+    // engine is the xboard one from the start.
+    const bool interface = !isatty(0);
+    if (interface) holdOutput();
     startUp();
     runCommandLine(argc, argv);
-    if (takeFirstLineIf("uci", kFirstLineWaitMs)) {
+    if (interface && takeFirstLineIf("uci", kFirstLineWaitMs)) {
         releaseOutput(2);
         runUci();
     }

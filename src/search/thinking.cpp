@@ -43,11 +43,10 @@ void postThinking(int score) {
 
     const bool crazyhouseEnd = crazyhouseMode && stopSearch;
     if (crazyhouseEnd && score <= 20000) markDecisivePoint(score);
-    searchReporter.onThinking(ThinkingReport{iterationNumber, score, searchNodes,
-                                             now - searchStartTime, elapsed, pvTable[0],
-                                             pvLength[0], k, &b, crazyhouseEnd,
-                                             iterationPlies(iterationNumber),
-                                             selectiveDepth, quiesceNodes});
+    searchReporter.onThinking(
+        ThinkingReport{iterationNumber, score, searchNodes, now - searchStartTime, elapsed,
+                       pvTable[0], pvLength[0], k, &b, crazyhouseEnd,
+                       iterationPlies(iterationNumber), selectiveDepth, quiesceNodes});
     for (int i = 0; i < k; ++i) unmakeMove(b);
     lastPostTime = lastStatusTime = nowMs();
 }

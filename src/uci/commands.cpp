@@ -54,8 +54,7 @@ void commandNewGame(const char*) { newUciGame(); }
 void resizeHash(int mib) {
     if (ttAllocate(std::uint32_t(mib) * kMiB) == kTablesMade) return;
     char text[96];
-    std::snprintf(text, sizeof text, "no memory for a %d MiB hash; it is %d MiB", mib,
-                  kMinHashMiB);
+    std::snprintf(text, sizeof text, "no memory for a %d MiB hash; it is %d MiB", mib, kMinHashMiB);
     uciInfoString(text);
     if (ttAllocate(kDefaultHashBytes) != kTablesMade) {
         std::fputs("Not enough memory!\n", stderr);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "eval/params.h"
 #include "movegen/movegen.h"
@@ -35,6 +36,13 @@ constexpr std::int64_t kLongestMs = 1000000000;  // 11 days: every sum stays wit
 
 constexpr std::int64_t kNotRead = INT64_MIN;
 
+bool isGoWord(const char* word) {
+    for (const char* w : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth",
+                          "nodes", "mate", "infinite", "ponder", "searchmoves"})
+        if (std::strcmp(word, w) == 0) return true;
+    return false;
+}
+
 // Reads the number word after name into value, held within [low, high]; false (and the
 // reason appended to why) when it is no number (value stays kNotRead) or was held.
 bool readValue(const char*& p, const char* name, std::int64_t low, std::int64_t high,
@@ -50,7 +58,8 @@ bool readValue(const char*& p, const char* name, std::int64_t low, std::int64_t 
     if (!word[0] || *end != 0) {
         std::snprintf(why + n, room, "%sgo: %s needs a number, not \"%s\"; ignored", sep, name,
                       word);
-        return false;  // the word stays: it may be the next limit
+        if (!isGoWord(word)) p = after;  // a limit's name stays to be read next
+        return false;
     }
     p = after;
     value = v < low ? low : v > high ? high : v;
@@ -137,7 +146,7 @@ bool uciReadGo(const char* p, GoLimits& g, char* why, int whySize) {
         struct Field {
             const char* name;
             std::int32_t* field;
-        } const fields[] = {{"wtime", &g.clock[kWhite]},     {"btime", &g.clock[kBlack]},
+        } const fields[] = {{"wtime", &g.clock[kWhite]},    {"btime", &g.clock[kBlack]},
                             {"winc", &g.increment[kWhite]}, {"binc", &g.increment[kBlack]},
                             {"movestogo", &g.movesToGo},    {"movetime", &g.moveTime}};
         bool known = false;

@@ -16,8 +16,16 @@ Board built;  // the position being read
 // The longest FEN the reader needs: 64 squares with '~' marks and separators, two hands
 // of up to 32 pieces of each kind, and the other fields.
 constexpr int kFenChars = 512;
-// A UCI move is four or five characters ("e2e4", "P@e4", "e7e8q").
-constexpr int kLongestMove = 5;
+
+bool isSquare(const char* t) { return t[0] >= 'a' && t[0] <= 'h' && t[1] >= '1' && t[1] <= '8'; }
+
+// The forms of a UCI move: "e2e4", "e7e8q", "P@e4" (the piece letter in either case).
+bool isUciMoveText(const char* t) {
+    const std::size_t n = std::strlen(t);
+    if (n == 4 && t[1] == '@') return std::strchr("PNBRQpnbrq", t[0]) && isSquare(t + 2);
+    if (n != 4 && n != 5) return false;
+    return isSquare(t) && isSquare(t + 2) && (n == 4 || std::strchr("nbrqNBRQ", t[4]));
+}
 
 bool fail(char* why, int size, const char* format, const char* detail) {
     std::snprintf(why, size, format, detail);
@@ -40,8 +48,8 @@ bool uciPosition(const char* args, char* why, int size) {
         // The FEN is every word up to "moves".
         char fen[kFenChars] = "";
         int n = 0;
-        for (const char* q = uciNextWord(p, word, sizeof word); word[0] && !uciSameWord(word, "moves");
-             q = uciNextWord(q, word, sizeof word)) {
+        for (const char* q = uciNextWord(p, word, sizeof word);
+             word[0] && !uciSameWord(word, "moves"); q = uciNextWord(q, word, sizeof word)) {
             n += std::snprintf(fen + n, n < kFenChars ? kFenChars - n : 0, "%s%s", n ? " " : "",
                                word);
             if (n >= kFenChars) return fail(why, size, "position: the FEN is too long%s", "");
@@ -59,12 +67,12 @@ bool uciPosition(const char* args, char* why, int size) {
         return fail(why, size, "position: \"%s\" where \"moves\" or the end belongs", word);
     int made = 0;
     for (p = uciNextWord(p, word, sizeof word); word[0]; p = uciNextWord(p, word, sizeof word)) {
-        const Move m = std::strlen(word) <= kLongestMove ? coordinateToMove(built, word) : kNoMove;
+        const Move m = isUciMoveText(word) ? coordinateToMove(built, word) : kNoMove;
         if (!isMove(m) || !isLegalMove(built, m))
             return fail(why, size, "position: illegal move %s; the position is unchanged", word);
         if (built.historyIndex >= kMaxGameHistory)
-            return fail(why, size, "position: the game is too long at %s; the position is unchanged",
-                        word);
+            return fail(why, size,
+                        "position: the game is too long at %s; the position is unchanged", word);
         makeMove(built, m);
         ++made;
     }

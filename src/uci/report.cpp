@@ -45,8 +45,7 @@ void uciInfo(const ThinkingReport& r, int hashfullPerMille) {
         uciMoveText(r.line[i], move);
         n += std::snprintf(line + n, sizeof line - n, " %s", move);
     }
-    outputf("info depth %d seldepth %d score %s nodes %" PRId64 " nps %" PRId64
-            " time %d pv%s\n",
+    outputf("info depth %d seldepth %d score %s nodes %" PRId64 " nps %" PRId64 " time %d pv%s\n",
             r.depthPlies, r.selectiveDepth, score, nodes, perSecond(nodes, r.sinceStartMs),
             int(r.sinceStartMs), line);
     if (hashfullPerMille >= 0) outputf("info hashfull %d\n", hashfullPerMille);
