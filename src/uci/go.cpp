@@ -102,6 +102,11 @@ Move ponderMove(Move move) {
 // that began before the search ended.
 void finalInfo(Move move, int score) {
     if (searchNodes == 0) return;  // a single legal move is played without a search
+    // The search's own last line may already be the final one.
+    if (uci.lastLineNodes == searchNodes + quiesceNodes && uci.lastLineMove == move) {
+        outputf("info hashfull %d\n", ttPercentFull() * 10);
+        return;
+    }
     const bool lineOfMove = pvLength[0] > 0 && pvTable[0][0] == move;
     ThinkingReport r{};
     r.score = score;
@@ -215,6 +220,7 @@ void uciGo(const char* args) {
     uci.ponderSearch = g.ponder;
     uci.stopped = false;
     uci.lastDepth = 0;
+    uci.lastLineNodes = -1;
     b.timeStamp = uci.clocked && !uci.waitsForStop ? nowMs() : nowMs() + kNoTimeLimitMs;
 
     // As the engine's own move decision starts a search.
@@ -230,6 +236,7 @@ void uciGo(const char* args) {
     int score = 0;
     pvLength[0] = 0;  // no line of an earlier search stands for this one's
     rootSearch(32, move, score);
+    historyAge();  // once a move, as after the engine's own move decision
     finalInfo(move, score);
     while (uci.waitsForStop && !uci.stopped && !uci.deferred) uciRunInput(kWaitSliceMs);
     uci.searching = false;

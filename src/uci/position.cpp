@@ -13,6 +13,8 @@ namespace {
 
 Board built;  // the position being read
 
+const char* const kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1";
+
 // The longest FEN the reader needs: 64 squares with '~' marks and separators, two hands
 // of up to 32 pieces of each kind, and the other fields.
 constexpr int kFenChars = 512;
@@ -42,9 +44,14 @@ void uciMoveText(Move m, char* text) {
 bool uciPosition(const char* args, char* why, int size) {
     char word[kFenChars];
     const char* p = uciNextWord(args, word, sizeof word);
-    newGame(built);
+    // The board's other fields (clocks, colours, rules) are the game board's; the new
+    // game's resets (the history table, the game's counters) are ucinewgame's.
+    copyBoard(gameBoard, built);
     selectCrazyhouse(built);
-    if (uciSameWord(word, "fen")) {
+    char error[256];
+    if (uciSameWord(word, "startpos")) {
+        setupFen(built, kStartFen, error, sizeof error);
+    } else if (uciSameWord(word, "fen")) {
         // The FEN is every word up to "moves".
         char fen[kFenChars] = "";
         int n = 0;
@@ -56,16 +63,14 @@ bool uciPosition(const char* args, char* why, int size) {
             p = q;
         }
         if (!fen[0]) return fail(why, size, "position fen needs a FEN%s", "");
-        char error[256];
         if (setupFen(built, fen, error, sizeof error) != 0)
             return fail(why, size, "position: %s", error);
-    } else if (!uciSameWord(word, "startpos")) {
+    } else {
         return fail(why, size, "position needs startpos or fen, not \"%s\"", word);
     }
     p = uciNextWord(p, word, sizeof word);
     if (word[0] && !uciSameWord(word, "moves"))
         return fail(why, size, "position: \"%s\" where \"moves\" or the end belongs", word);
-    int made = 0;
     for (p = uciNextWord(p, word, sizeof word); word[0]; p = uciNextWord(p, word, sizeof word)) {
         const Move m = isUciMoveText(word) ? coordinateToMove(built, word) : kNoMove;
         if (!isMove(m) || !isLegalMove(built, m))
@@ -74,10 +79,9 @@ bool uciPosition(const char* args, char* why, int size) {
             return fail(why, size,
                         "position: the game is too long at %s; the position is unchanged", word);
         makeMove(built, m);
-        ++made;
     }
     copyBoard(built, gameBoard);
-    // The table ages with every move played, as it does over the moves of a game.
-    ttAge = made % 8;
+    // What the table holds from the search before is older now, as after a game move.
+    ttAge = (ttAge + 1) % 8;
     return true;
 }

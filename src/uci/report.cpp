@@ -55,6 +55,8 @@ namespace {
 
 void onThinking(const ThinkingReport& r) {
     uci.lastDepth = r.depthPlies;
+    uci.lastLineNodes = r.nodes + r.quiesces;
+    uci.lastLineMove = r.lineLength > 0 ? r.line[0] : kNoMove;
     uciInfo(r, -1);
 }
 

@@ -16,7 +16,10 @@ struct UciSession {
     bool clocked = false;       // the go gave the side to move a clock or a move time
     bool stopped = false;       // "stop" arrived during this search
     std::int64_t nodeLimit = 0;
-    int lastDepth = 0;               // of the last info line of this search
+    // The last info line of this search: its depth, its node count and first move.
+    int lastDepth = 0;
+    std::int64_t lastLineNodes = -1;
+    Move lastLineMove = kNoMove;
     std::int32_t settingsDepth = 0;  // the "sd" of the settings file, for go without depth
     int pollCount = 0;
     // A command that may not run during a search ends the search and waits here; the
