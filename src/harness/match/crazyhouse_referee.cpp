@@ -139,7 +139,7 @@ void writeZhGameFile(std::FILE* f, const ZhHeader& h, const ZhGame& g) {
         text += m.san + " {";
         if (!m.note.empty()) text += m.note + ' ';
         char clock[32];
-        std::snprintf(clock, sizeof clock, "%.1fs}", m.clockAfterMs / 1000.0);
+        std::snprintf(clock, sizeof clock, "%.2fs}", m.clockAfterMs / 1000.0);
         text += clock;
         const int n = int(text.size());
         if (column && column + n + 1 > 79) std::fputc('\n', f), column = 0;

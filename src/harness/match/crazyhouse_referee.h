@@ -56,7 +56,8 @@ ZhOutcome zhPlay(ZhGame& g, const std::string& text, int maxPlies);
 std::string positionCommand(const ZhGame& g);
 std::string zhFen(const ZhGame& g);
 
-// A PGN game record: the tags, then the moves numbered "1. e4 {note clock} e5 {...}",
+// A PGN game record: the tags, then the moves numbered "1. e4 {+0.45/12 4.93s} e5 {...}"
+// (the mover's note and its clock after the move, or its think time under movetime),
 // then the result and a comment saying how the game ended.
 struct ZhHeader {
     std::string event, site, date, round, white, black, timeControl;
