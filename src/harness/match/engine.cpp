@@ -47,14 +47,10 @@ EngineEntry parseEngineEntry(const std::string& text, const std::string& marrowi
     return s;
 }
 
-namespace {
-
 void makeDirs(const std::string& dir) {
     for (std::size_t i = 1; i <= dir.size(); ++i)
         if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0777);
 }
-
-}  // namespace
 
 void transcribe(EngineProcess& e, char mark, const std::string& line) {
     if (!e.transcript) return;

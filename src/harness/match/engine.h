@@ -35,6 +35,8 @@ struct EngineProcess {
 };
 
 double monotonicMs();
+// Creates dir and every missing folder above it.
+void makeDirs(const std::string& dir);
 
 // Starts the engine in dir (created if missing) with the transcript at transcriptPath.
 // Returns false when the process could not be started.

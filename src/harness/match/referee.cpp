@@ -32,7 +32,9 @@ const char* seatName(int seat) {
     return seat >= 0 && seat < kSeats ? names[seat] : "?";
 }
 
-void refereeInit() {
+namespace {
+
+void buildRefereeTables() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -40,8 +42,19 @@ void refereeInit() {
     defaultPersonality();
     buildTables();
     buildSquareTables();
+}
+
+}  // namespace
+
+void refereeInit() {
+    buildRefereeTables();
     // The mate test reads the variant from here: a check a drop could parry is no mate.
     crazyhouseMode = 0;
+}
+
+void refereeInitCrazyhouse() {
+    buildRefereeTables();
+    crazyhouseMode = 1;
 }
 
 void newRefereeGame(RefereeGame& g) {
@@ -59,7 +72,8 @@ int legalMoveCount(Board& b) {
 }
 
 int refereeMated(Board& b) {
-    crazyhouseMode = 0;
+    // The board's make slots say which game it plays, and so which mate rule holds.
+    crazyhouseMode = isCrazyhouseBoard(b) ? 1 : 0;
     return isMated(b);
 }
 

@@ -26,8 +26,10 @@ inline int partnerSeat(int seat) { return 3 - seat; }
 inline int seatTeam(int seat) { return seat == 0 || seat == 3 ? 0 : 1; }
 const char* seatName(int seat);  // "A-white", "A-black", "B-white", "B-black"
 
-// Builds the engine's tables and selects the bughouse mate rule; once per process.
+// Builds the engine's tables (once per process) and selects the bughouse mate rule.
 void refereeInit();
+// The same for a referee of crazyhouse games: every check without a legal move mates.
+void refereeInitCrazyhouse();
 
 struct RecordedMove {
     int board;
@@ -63,8 +65,8 @@ void newRefereeGame(RefereeGame& g);
 // on. Changes nothing when the move is refused.
 MoveOutcome refereeMove(RefereeGame& g, int board, const char* text);
 
-// 1 when the side to move on the board is mated under the bughouse rule: in check, no
-// legal move, and no drop could parry the check.
+// 1 when the side to move on the board is mated under the rule of the board's variant:
+// in check and no legal move, and in bughouse also no drop could parry the check.
 int refereeMated(Board& b);
 int legalMoveCount(Board& b);
 
@@ -72,7 +74,7 @@ int legalMoveCount(Board& b);
 std::string holdingText(const Board& b);
 
 // Algebraic notation of a legal move of the side to move ("Nbd7", "exd5", "e8=Q",
-// "O-O", "N@f3"), with "+" or "#" when the move checks or mates under the bughouse rule.
+// "O-O", "N@f3"), with "+" or "#" when the move checks or mates under the board's rule.
 std::string moveToSan(Board& b, Move m);
 
 std::string refereeFen(const Board& b);
