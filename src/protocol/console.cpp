@@ -1,5 +1,8 @@
 // Console channel: the input reader thread with its 512-byte ring, the polls that
-// hand complete lines to the command interpreter, and output with its log copy.
+// hand complete lines to the command interpreter, and output with its log copy. The
+// UCI front end reads the same ring line by line, widened to 16 KiB (a UCI interface
+// sends the whole game in one line), and the output is held back until the first line
+// has shown which protocol the interface speaks.
 //
 // Ring layout: every line is stored as one status byte, its text and a NUL. A line
 // holds at most kMaxLineChars characters, so the longest line with its two extra
