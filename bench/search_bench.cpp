@@ -89,6 +89,7 @@ void prepareEngine() {
     seedRandom(1);
     defaultPersonality();
     buildTables();
+    installXboardFrontEnd();
     // The polls find the ring empty and start no reader: stdin is never read.
     inputResetForTests();
     silenceStdout();

@@ -16,6 +16,9 @@ void initEngineForTests() {
         nullreduct = 2;
         buildTables();
         buildSquareTables();
+        // The front end that every in-process test searches and plays with, unless it
+        // sets its own hooks.
+        installXboardFrontEnd();
         built = true;
     }
     newGame(gameBoard);

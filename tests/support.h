@@ -7,7 +7,8 @@
 #include "position/board.h"
 
 // Builds the tables once with a fixed personality (defactor 3, nkfactor 5, nullreduct
-// 2) and resets gameBoard to a new crazyhouse game.
+// 2) and installs the xboard front end's hooks, then resets gameBoard to a new
+// crazyhouse game.
 void initEngineForTests();
 
 // Allocates the default hash tables once, without their report line on the output.

@@ -1,5 +1,8 @@
 // Console channel: the input reader thread with its 512-byte ring, the polls that
-// hand complete lines to the command interpreter, and output with its log copy.
+// hand complete lines to the command interpreter, and output with its log copy. The
+// UCI front end reads the same ring line by line, widened to 16 KiB (a UCI interface
+// sends the whole game in one line), and the output is held back until the first line
+// has shown which protocol the interface speaks.
 //
 // Ring layout: every line is stored as one status byte, its text and a NUL. A line
 // holds at most kMaxLineChars characters, so the longest line with its two extra
@@ -57,6 +60,8 @@ void logText(const char* prefix, const char* text) {
 }
 
 constexpr int kRingSize = 512;
+// A protocol that sends whole games on one line widens the ring (widenInputLines).
+constexpr int kWideRingSize = kMaxWideLineChars + 2;
 constexpr char kLineKept = 'K';
 constexpr char kLineRefused = 'R';
 static_assert(kMaxLineChars + 2 == kRingSize, "the longest line must fit the ring");
@@ -72,7 +77,9 @@ struct InputChannel {
     std::mutex lock;
     std::condition_variable room;     // signalled whenever a line has been taken
     std::condition_variable arrived;  // signalled whenever a line has been stored
-    char ring[kRingSize];
+    char ring[kWideRingSize];
+    int size = kRingSize;           // the bytes of ring in use
+    int lineLimit = kMaxLineChars;  // the longest line kept
     int writePos = 0;
     int readPos = 0;
     int used = 0;  // bytes stored and not yet taken
@@ -126,13 +133,13 @@ void occupyStandardDescriptors() {
 
 void storeRaw(InputChannel& ch, char c) {
     ch.ring[ch.writePos] = c;
-    ch.writePos = (ch.writePos + 1) % kRingSize;
+    ch.writePos = (ch.writePos + 1) % ch.size;
     ++ch.used;
 }
 
 bool beginLine(InputChannel& ch) {
     if (ch.inLine) return true;
-    if (ch.used == kRingSize) return false;
+    if (ch.used == ch.size) return false;
     ch.lineStart = ch.writePos;
     storeRaw(ch, kLineKept);
     ch.inLine = true;
@@ -144,15 +151,15 @@ bool beginLine(InputChannel& ch) {
 bool storeText(InputChannel& ch, char c) {
     if (!beginLine(ch)) return false;
     if (ch.lineTooLong) return true;  // the rest of a refused line is dropped
-    if (ch.lineLength == kMaxLineChars) {
+    if (ch.lineLength == ch.lineLimit) {
         ch.lineTooLong = true;
         ch.ring[ch.lineStart] = kLineRefused;
-        ch.writePos = (ch.lineStart + 1) % kRingSize;
+        ch.writePos = (ch.lineStart + 1) % ch.size;
         ch.used -= ch.lineLength;
         ch.lineLength = 0;
         return true;
     }
-    if (ch.used == kRingSize) return false;
+    if (ch.used == ch.size) return false;
     storeRaw(ch, c);
     ++ch.lineLength;
     return true;
@@ -160,7 +167,7 @@ bool storeText(InputChannel& ch, char c) {
 
 bool storeLineEnd(InputChannel& ch) {
     if (!beginLine(ch)) return false;
-    if (ch.used == kRingSize) return false;
+    if (ch.used == ch.size) return false;
     storeRaw(ch, 0);
     ch.inLine = false;
     ch.linesWaiting.fetch_add(1);
@@ -214,7 +221,7 @@ void inputReader() {
             if (done < n) {
                 std::unique_lock<std::mutex> hold(ch.lock);
                 ch.backlog.store(true);
-                if (ch.used == kRingSize) ch.room.wait_for(hold, std::chrono::milliseconds(50));
+                if (ch.used == ch.size) ch.room.wait_for(hold, std::chrono::milliseconds(50));
             }
         }
         setBacklog(ch, n == long(sizeof chunk));
@@ -330,14 +337,14 @@ int inputTakeLine(char* line) {
     {
         std::lock_guard<std::mutex> hold(ch.lock);
         kind = ch.ring[ch.readPos] == kLineRefused ? 2 : 1;
-        int pos = (ch.readPos + 1) % kRingSize;
+        int pos = (ch.readPos + 1) % ch.size;
         int n = 0;
         while (ch.ring[pos] != 0) {
             line[n++] = ch.ring[pos];
-            pos = (pos + 1) % kRingSize;
+            pos = (pos + 1) % ch.size;
         }
         line[n] = 0;
-        ch.readPos = (pos + 1) % kRingSize;
+        ch.readPos = (pos + 1) % ch.size;
         ch.used -= n + 2;
         if (ch.used == 0) ch.readPos = ch.writePos = 0;
         ch.linesWaiting.fetch_sub(1);
@@ -357,6 +364,8 @@ void inputResetForTests() {
     ch.backlog.store(false);
     ch.inputEnded.store(false);
     ch.readerStarted = true;  // the tests feed the ring themselves
+    ch.size = kRingSize;
+    ch.lineLimit = kMaxLineChars;
     searchPollCounter = 0;
 }
 
@@ -392,17 +401,68 @@ void searchPollInput() {
     searchPollCounter = 0;
 }
 
-namespace {
+void installXboardFrontEnd() {
+    searchHooks = SearchHooks{searchPollInput, waitForInput};
+    searchReporter = xboardReporter;
+    gameBoardHooks = GameBoardHooks{giveMove, gameEndStep};
+}
 
-// The console is the front end of every program that links the engine (its output is
-// the engine's only way out, so this file is always linked): it sets the search's input
-// hooks and reporter and the game board's move hooks before main runs, and every
-// program and test searches and plays with them.
-[[maybe_unused]] const bool hooksSet =
-    (searchHooks = SearchHooks{searchPollInput, waitForInput}, searchReporter = xboardReporter,
-     gameBoardHooks = GameBoardHooks{giveMove, gameEndStep}, true);
+// ---- The first line and line-by-line reading --------------------------------------------
 
-}  // namespace
+bool takeFirstLineIf(const char* word, int timeoutMs) {
+    startReaderIfNeeded();
+    awaitLine(timeoutMs);
+    InputChannel& ch = *channel;
+    {
+        std::lock_guard<std::mutex> hold(ch.lock);
+        if (ch.linesWaiting.load() <= 0 || ch.ring[ch.readPos] != kLineKept) return false;
+        // The line, blanks around it ignored, is the word alone.
+        int pos = (ch.readPos + 1) % ch.size;
+        auto at = [&ch](int p) { return ch.ring[p % ch.size]; };
+        while (at(pos) == ' ' || at(pos) == '\t') ++pos;
+        for (const char* w = word; *w; ++w, ++pos)
+            if (at(pos) != *w) return false;
+        while (at(pos) == ' ' || at(pos) == '\t') ++pos;
+        if (at(pos) != 0) return false;
+    }
+    char line[kWideRingSize];
+    return nextInputLine(line, 0) == kInputLine;
+}
+
+int nextInputLine(char* line, int timeoutMs) {
+    startReaderIfNeeded();
+    if (channel->linesWaiting.load() <= 0 && timeoutMs > 0) awaitLine(timeoutMs);
+    InputChannel& ch = *channel;
+    if (ch.linesWaiting.load() > 0) {
+        if (inputTakeLine(line) == 2) return kInputRefused;
+        if (logFile) {
+            logText("< ", line);
+            if (logFile) logText("", "\n");
+        }
+        return kInputLine;
+    }
+    if (!ch.inputEnded.load()) return kInputNone;
+    if (logFile)
+        logText("< ", ch.endedBySignal ? "quit (SIGTERM)\n" : "quit (the input has ended)\n");
+    return kInputEnded;
+}
+
+void widenInputLines() {
+    InputChannel& ch = theChannel();
+    {
+        std::lock_guard<std::mutex> hold(ch.lock);
+        // The stored bytes move to the start of the ring, in order.
+        static char copy[kWideRingSize];
+        for (int i = 0; i < ch.used; ++i) copy[i] = ch.ring[(ch.readPos + i) % ch.size];
+        if (ch.inLine) ch.lineStart = (ch.lineStart - ch.readPos + ch.size) % ch.size;
+        std::memcpy(ch.ring, copy, ch.used);
+        ch.readPos = 0;
+        ch.writePos = ch.used;
+        ch.size = kWideRingSize;
+        ch.lineLimit = kMaxWideLineChars;
+    }
+    ch.room.notify_one();
+}
 
 void stopInputReader() {
     if (!channel || !channel->readerStarted) return;
@@ -447,10 +507,48 @@ void closeLogFile() {
     logAtLineStart = true;
 }
 
-void output(const char* text) {
-    if (int err = writeWhole(1, text, std::strlen(text))) {
+namespace {
+
+// The output held until the first line shows which protocol the interface speaks.
+struct HeldOutput {
+    bool active = false;
+    int length = 0;
+    char text[65536];
+};
+HeldOutput held;
+
+void writeOutput(const char* text, std::size_t length) {
+    if (int err = writeWhole(1, text, length)) {
         std::fprintf(stderr, "output(): %s\n", std::strerror(err));
         std::exit(1);
+    }
+}
+
+}  // namespace
+
+void holdOutput() {
+    held.active = true;
+    held.length = 0;
+}
+
+void releaseOutput(int descriptor) {
+    if (!held.active) return;
+    held.active = false;
+    if (descriptor == 1)
+        writeOutput(held.text, std::size_t(held.length));
+    else
+        writeWhole(descriptor, held.text, std::size_t(held.length));  // a copy for the user
+    held.length = 0;
+}
+
+void output(const char* text) {
+    const std::size_t length = std::strlen(text);
+    if (held.active && held.length + length > sizeof held.text) releaseOutput(1);
+    if (held.active) {
+        std::memcpy(held.text + held.length, text, length);
+        held.length += int(length);
+    } else {
+        writeOutput(text, length);
     }
     if (!logFile) return;
     logText(logAtLineStart ? "> " : "", text);

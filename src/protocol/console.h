@@ -37,3 +37,29 @@ int inputAcceptBytes(const char* bytes, int count);  // bytes taken; fewer when 
 int inputTakeLine(char* line);  // 0 none waiting, 1 a line, 2 a refused over-long line
 int inputLinesWaiting();
 void inputResetForTests();  // empties the ring; the polls then start no reader thread
+
+// The front end that runs sets the search's hooks and reporter and the game board's
+// move hooks before any search or game move; this sets the xboard ones.
+void installXboardFrontEnd();
+
+// ---- The first line, for the front end that speaks another protocol -----------------
+// Until releaseOutput the output is kept (the log gets it at once), so that nothing
+// reaches standard output before the first line has shown which protocol the
+// interface speaks; releaseOutput writes what was kept to the descriptor (standard
+// output, or standard error to leave it out of the protocol). Past 64 KiB the kept
+// output goes to standard output at once.
+void holdOutput();
+void releaseOutput(int descriptor);
+// Waits at most timeoutMs for the first line; when it is word alone (blanks around it
+// aside) takes it (the log gets it) and returns true; any other line stays waiting.
+bool takeFirstLineIf(const char* word, int timeoutMs);
+// The ring takes lines of up to kMaxWideLineChars characters from now on (a protocol
+// that sends a whole game in one line); the lines already waiting stay, in order.
+constexpr int kMaxWideLineChars = 16382;
+void widenInputLines();
+// The next line for a front end that runs its own commands: waits at most timeoutMs
+// for it (0: not at all) and copies it into line (kMaxWideLineChars + 2 bytes), logged as
+// the polls log theirs. kInputEnded once every line before the end of the input (or
+// SIGTERM) has been taken.
+enum : int { kInputNone, kInputLine, kInputRefused, kInputEnded };
+int nextInputLine(char* line, int timeoutMs);

@@ -1,12 +1,19 @@
 // Program entry: the command-line modes, the usage and version texts, then the engine
 // proper.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "harness/harness.h"
 #include "protocol/protocol.h"
+#include "uci/uci.h"
 
 namespace {
+
+// How long the start-up waits for the first line before it takes the interface for an
+// xboard one (its output then goes out): interfaces send their first line at once.
+constexpr int kFirstLineWaitMs = 1000;
 
 void printUsage() {
     std::printf(
@@ -25,7 +32,8 @@ void printUsage() {
         "-fcp marrowick) or typed at the console (\"help\" lists the commands). Each\n"
         "-COMMAND with the words after it up to the next -COMMAND is run as one command\n"
         "line after the settings file, e.g. \"marrowick -sd 8 -hash 64\". The engine ends at\n"
-        "\"quit\", at the end of its input or at SIGTERM, with status 0.\n"
+        "\"quit\", at the end of its input or at SIGTERM, with status 0. When the first line\n"
+        "from an interface is \"uci\", the engine speaks UCI (crazyhouse) instead.\n"
         "\n"
         "Files (NAME is mw-%s):\n"
         "  NAME.ini  settings file, commands one per line, run at start-up; looked for in\n"
@@ -61,7 +69,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     quitAtEndOfInput();
+    // An interface that speaks UCI says so in its first line; until then nothing reaches
+    // standard output, so that a UCI interface never sees the banner. At a terminal the
+    // engine is the xboard one from the start.
+    const bool interface = !isatty(0);
+    if (interface) holdOutput();
     startUp();
     runCommandLine(argc, argv);
+    if (interface && takeFirstLineIf("uci", kFirstLineWaitMs)) {
+        releaseOutput(2);
+        runUci();
+    }
+    releaseOutput(1);
     mainLoop();
 }

@@ -72,6 +72,7 @@ constexpr int kIdleWaitMs = 100;
 }  // namespace
 
 void startUp() {
+    installXboardFrontEnd();
     char name[64];
     std::snprintf(name, sizeof name, "mw-%s.txt", kVersionLabel);
     openLogFile(name);

@@ -83,6 +83,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
 
     searchHooks.searchPollInput();
     ++searchNodes;
+    if (ply > selectiveDepth) selectiveDepth = ply;
     pvLength[ply] = 0;
     if (stopSearch) return 0;
     if (checkCount(b, opposite(b.sideToMove))) return 32000;  // the last move was illegal

@@ -8,3 +8,4 @@ std::int64_t overallQuiesces = 0;
 std::int64_t clockTicksUsed = 0;
 int decisiveMoveNumber = 0;
 int pondering = 0;
+int selectiveDepth = 0;

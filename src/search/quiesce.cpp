@@ -13,6 +13,7 @@ int quiesce(int alpha, int beta, int ply) {
     Move* list = plyMoveLists[ply];
     if (generateCaptures(b, list) == 0) return eval(b);
     ++quiesceNodes;
+    if (ply > selectiveDepth) selectiveDepth = ply;
     int best = eval(b);
     // Standing pat already holds: no capture would be tried, so none is ordered. The
     // ordering's other product, the best gain at this index, is read only by the

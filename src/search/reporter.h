@@ -19,9 +19,12 @@ struct ThinkingReport {
     std::int32_t sincePostMs;   // since the previous line or status
     const Move* line;           // the principal variation, lineLength moves
     int lineLength;
-    int shownMoves;      // the first moves of the line that are reported (at most 9)
-    Board* after;        // the search board with the shown moves made (to evaluate)
-    bool crazyhouseEnd;  // a crazyhouse search that has stopped: its closing line
+    int shownMoves;         // the first moves of the line that are reported (at most 9)
+    Board* after;           // the search board with the shown moves made (to evaluate)
+    bool crazyhouseEnd;     // a crazyhouse search that has stopped: its closing line
+    int depthPlies;         // the plies the iteration searches before the quiescence search
+    int selectiveDepth;     // the farthest ply from the root any node of the search reached
+    std::int64_t quiesces;  // the quiescence nodes besides the nodes
 };
 
 // The analysis status: the root move being searched.

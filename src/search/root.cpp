@@ -103,6 +103,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     Board& b = searchBoard;
     Move* list = plyMoveLists[0];
     searchStartTime = lastPostTime = nowMs();
+    selectiveDepth = 0;
     score = -32000;
     int bestSeenScore = -32000;
     Move bestSeenMove = kNoMove;

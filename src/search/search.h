@@ -72,6 +72,9 @@ extern std::int64_t overallQuiesces;
 extern std::int64_t clockTicksUsed;
 extern int decisiveMoveNumber;
 extern int pondering;
+// The farthest ply from the root that the search or the quiescence search reached since
+// the root search began.
+extern int selectiveDepth;
 
 // ---- Alpha-beta and quiescence search -----------------------------------------------
 constexpr int kMaxPly = 48;  // move lists and line rows, one per distance from the root

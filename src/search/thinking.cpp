@@ -22,6 +22,13 @@ void markDecisivePoint(int score) {
     if (score <= -kDecisiveScore) decisiveMoveNumber = -gameBoard.historyIndex;
 }
 
+// The plies an iteration searches: its nominal depth, and one for the first iteration,
+// whose root moves are followed by the quiescence search.
+int iterationPlies(int iteration) {
+    const int plies = iterationDepthOf(iteration) / 4;
+    return plies > 1 ? plies : 1;
+}
+
 }  // namespace
 
 void postThinking(int score) {
@@ -36,9 +43,10 @@ void postThinking(int score) {
 
     const bool crazyhouseEnd = crazyhouseMode && stopSearch;
     if (crazyhouseEnd && score <= 20000) markDecisivePoint(score);
-    searchReporter.onThinking(ThinkingReport{iterationNumber, score, searchNodes,
-                                             now - searchStartTime, elapsed, pvTable[0],
-                                             pvLength[0], k, &b, crazyhouseEnd});
+    searchReporter.onThinking(
+        ThinkingReport{iterationNumber, score, searchNodes, now - searchStartTime, elapsed,
+                       pvTable[0], pvLength[0], k, &b, crazyhouseEnd,
+                       iterationPlies(iterationNumber), selectiveDepth, quiesceNodes});
     for (int i = 0; i < k; ++i) unmakeMove(b);
     lastPostTime = lastStatusTime = nowMs();
 }

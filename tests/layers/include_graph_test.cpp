@@ -1,5 +1,5 @@
 // The engine's layers point one way: platform <- position <- movegen <- eval <- search
-// <- the front ends (protocol, partner, harness). These tests read the include lines of
+// <- the front ends (protocol, partner, harness, uci). These tests read the include lines of
 // every source file below src/ and fail on an include that points the other way, and
 // on a core file that prints without being one of the few that still do.
 #include <gtest/gtest.h>
@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr int kFrontEnd = 5;
 const std::map<std::string, int> kLayerOf = {
-    {"platform", 0}, {"position", 1},         {"movegen", 2},         {"eval", 3},
-    {"search", 4},   {"protocol", kFrontEnd}, {"partner", kFrontEnd}, {"harness", kFrontEnd},
+    {"platform", 0},    {"position", 1},         {"movegen", 2},         {"eval", 3},
+    {"search", 4},      {"protocol", kFrontEnd}, {"partner", kFrontEnd}, {"harness", kFrontEnd},
+    {"uci", kFrontEnd},
 };
 
 struct Include {

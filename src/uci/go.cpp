@@ -1,0 +1,257 @@
+// "go" and its end: the limits read from the line and mapped onto the engine's time
+// rules (the clocks and increments of the side to move, the moves to the next control,
+// the fixed move time, the depth limit "sd"), the root search run with the UCI hooks,
+// the wait of "go infinite" and "go ponder" for "stop" or "ponderhit", and bestmove.
+//
+// The time of a move is measured from the game board's time stamp, as the engine's
+// own time test does: a search without a clock (infinite, ponder, depth or nodes only)
+// gets a stamp far in the future, so that its time is never up, and "ponderhit" sets it
+// to the moment it arrived, so that the allotment made from the clocks of "go ponder"
+// runs from then on.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "eval/params.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "search/control.h"
+#include "search/search.h"
+#include "uci/session.h"
+
+namespace {
+
+constexpr double kNoTimeLimitMs = 1e12;  // about 30 years
+// The search polls its input on every 20,002nd node, as the console's poll does.
+constexpr int kPollEvery = 20000;
+constexpr int kWaitSliceMs = 100;
+// The deepest "go depth": the root search runs at most 31 iterations, the last of them
+// 30 plies deep, and "sd N" completes the iterations up to N - 1 (depth N - 2).
+constexpr int kMaxDepth = 30;
+constexpr int kSdOverDepth = 2;
+constexpr std::int64_t kLongestMs = 1000000000;  // 11 days: every sum stays within 32 bits
+
+constexpr std::int64_t kNotRead = INT64_MIN;
+
+bool isGoWord(const char* word) {
+    for (const char* w : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth",
+                          "nodes", "mate", "infinite", "ponder", "searchmoves"})
+        if (std::strcmp(word, w) == 0) return true;
+    return false;
+}
+
+// Reads the number word after name into value, held within [low, high]; false (and the
+// reason appended to why) when it is no number (value stays kNotRead) or was held.
+bool readValue(const char*& p, const char* name, std::int64_t low, std::int64_t high,
+               std::int64_t& value, char* why, int whySize) {
+    char word[64];
+    const char* after = uciNextWord(p, word, sizeof word);
+    char* end = nullptr;
+    const long long v = std::strtoll(word, &end, 10);
+    const std::size_t n = std::strlen(why);
+    const int room = n < std::size_t(whySize) ? whySize - int(n) : 0;
+    const char* sep = n ? "\n" : "";
+    value = kNotRead;
+    if (!word[0] || *end != 0) {
+        std::snprintf(why + n, room, "%sgo: %s needs a number, not \"%s\"; ignored", sep, name,
+                      word);
+        if (!isGoWord(word)) p = after;  // a limit's name stays to be read next
+        return false;
+    }
+    p = after;
+    value = v < low ? low : v > high ? high : v;
+    if (v == value) return true;
+    std::snprintf(why + n, room, "%sgo: %s takes %lld to %lld; %s is taken as %lld", sep, name,
+                  static_cast<long long>(low), static_cast<long long>(high), word,
+                  static_cast<long long>(value));
+    return false;
+}
+
+void pollLimits() {
+    if (timeUp(gameBoard)) requestStop();
+    if (uci.nodeLimit > 0 && searchNodes + quiesceNodes >= uci.nodeLimit) requestStop();
+}
+
+void uciSearchPoll() {
+    if (uci.pollCount++ <= kPollEvery) return;
+    uci.pollCount = 0;
+    pollLimits();
+    uciRunInput(0);
+}
+
+// The search has nothing left to do but wait: one line, or more.
+void uciWaitForInput() { uciRunInput(kWaitSliceMs); }
+
+void noMoveText(Move) {}
+void noGameEnd(Board&) {}
+
+// The reply the line of the search expects, when it is legal after the move played.
+Move ponderMove(Move move) {
+    if (pvLength[0] < 2 || pvTable[0][0] != move) return kNoMove;
+    static Board after;
+    copyBoard(gameBoard, after);
+    makeMove(after, move);
+    const Move reply = pvTable[0][1];
+    return isMove(reply) && isLegalMove(after, reply) ? reply : kNoMove;
+}
+
+// The last line of the search, its move first, at the depth of the last iteration
+// that began before the search ended.
+void finalInfo(Move move, int score) {
+    if (searchNodes == 0) return;  // a single legal move is played without a search
+    // The search's own last line may already be the final one.
+    if (uci.lastLineNodes == searchNodes + quiesceNodes && uci.lastLineMove == move) {
+        outputf("info hashfull %d\n", ttPercentFull() * 10);
+        return;
+    }
+    const bool lineOfMove = pvLength[0] > 0 && pvTable[0][0] == move;
+    ThinkingReport r{};
+    r.score = score;
+    r.nodes = searchNodes;
+    r.quiesces = quiesceNodes;
+    r.sinceStartMs = nowMs() - searchStartTime;
+    r.line = lineOfMove ? pvTable[0] : &move;
+    r.lineLength = lineOfMove ? pvLength[0] : 1;
+    const int depth = iterationDepthOf(iterationNumber - 1) / 4;
+    r.depthPlies = depth > uci.lastDepth ? depth : uci.lastDepth > 0 ? uci.lastDepth : 1;
+    r.selectiveDepth = selectiveDepth;
+    uciInfo(r, ttPercentFull() * 10);
+}
+
+void printBestmove(Move move) {
+    char text[8], reply[8];
+    uciMoveText(move, text);
+    const Move p = ponderMove(move);
+    if (isMove(p)) {
+        uciMoveText(p, reply);
+        outputf("bestmove %s ponder %s\n", text, reply);
+    } else {
+        outputf("bestmove %s\n", text);
+    }
+}
+
+}  // namespace
+
+void uciInstallFrontEnd() {
+    searchHooks = SearchHooks{uciSearchPoll, uciWaitForInput};
+    searchReporter = uciReporter;
+    gameBoardHooks = GameBoardHooks{noMoveText, noGameEnd};
+}
+
+bool uciReadGo(const char* p, GoLimits& g, char* why, int whySize) {
+    why[0] = 0;
+    bool clean = true;
+    char word[64];
+    for (const char* q = uciNextWord(p, word, sizeof word); word[0];
+         q = uciNextWord(p, word, sizeof word)) {
+        p = q;
+        struct Field {
+            const char* name;
+            std::int32_t* field;
+        } const fields[] = {{"wtime", &g.clock[kWhite]},    {"btime", &g.clock[kBlack]},
+                            {"winc", &g.increment[kWhite]}, {"binc", &g.increment[kBlack]},
+                            {"movestogo", &g.movesToGo},    {"movetime", &g.moveTime}};
+        bool known = false;
+        for (const Field& f : fields) {
+            if (std::strcmp(word, f.name) != 0) continue;
+            known = true;
+            // A clock may run below zero by the interface's lag: it is then empty.
+            const bool clock = f.field == &g.clock[kWhite] || f.field == &g.clock[kBlack];
+            const std::int64_t low = f.field == &g.movesToGo || f.field == &g.moveTime ? 1 : 0;
+            std::int64_t v;
+            if (!readValue(p, f.name, clock ? -kLongestMs : low, kLongestMs, v, why, whySize))
+                clean = false;
+            if (v != kNotRead) *f.field = std::int32_t(v < 0 ? 0 : v);
+        }
+        if (known) continue;
+        std::int64_t v = 0;
+        if (std::strcmp(word, "depth") == 0) {
+            clean = readValue(p, "depth", 1, kMaxDepth, v, why, whySize) && clean;
+            if (v != kNotRead) g.depth = std::int32_t(v);
+        } else if (std::strcmp(word, "nodes") == 0) {
+            clean = readValue(p, "nodes", 1, std::int64_t(1) << 50, v, why, whySize) && clean;
+            if (v != kNotRead) g.nodes = v;
+        } else if (std::strcmp(word, "infinite") == 0) {
+            g.infinite = true;
+        } else if (std::strcmp(word, "ponder") == 0) {
+            g.ponder = true;
+        } else {
+            const std::size_t n = std::strlen(why);
+            std::snprintf(why + n, n < std::size_t(whySize) ? whySize - n : 0,
+                          "%sgo: \"%s\" is not supported; ignored", n ? "\n" : "", word);
+            clean = false;
+        }
+    }
+    return clean;
+}
+
+void uciGo(const char* args) {
+    GoLimits g;
+    char why[1024];
+    if (!uciReadGo(args, g, why, sizeof why)) {
+        for (char* line = std::strtok(why, "\n"); line; line = std::strtok(nullptr, "\n"))
+            uciInfoString(line);
+    }
+    Board& b = gameBoard;
+    Move moves[kMaxMoves];
+    if (legalMoves(b, moves) == 0) {
+        uciInfoString(checkCount(b, b.sideToMove) ? "no legal move: mated" : "no legal move");
+        output("bestmove 0000\n");
+        return;
+    }
+    // The engine's time rules read the engine's colour, its clock and the opponent's,
+    // the increment, the moves to the next control and the fixed move time.
+    const Colour us = sideToMove(b);
+    setEngineColour(b, us);
+    for (Colour c = kWhite; c <= kBlack; ++c)
+        if (g.clock[c] >= 0) setClock(b, c, g.clock[c]);
+    incrementMs = g.increment[us];
+    // movesToControl counts (historyIndex - 1) / 2 moves made: a session of that many
+    // more makes the next control movestogo moves away.
+    movesPerSession = g.movesToGo > 0 ? (b.historyIndex - 1) / 2 + g.movesToGo : 0;
+    fixedMoveMs = g.moveTime;
+    sd = g.depth > 0 ? g.depth + kSdOverDepth : uci.settingsDepth;
+    uci.clocked = g.clock[us] >= 0 || g.moveTime > 0;
+    uci.nodeLimit = g.nodes;
+    uci.waitsForStop = g.infinite || g.ponder;
+    uci.ponderSearch = g.ponder;
+    uci.stopped = false;
+    uci.lastDepth = 0;
+    uci.lastLineNodes = -1;
+    b.timeStamp = uci.clocked && !uci.waitsForStop ? nowMs() : nowMs() + kNoTimeLimitMs;
+
+    // As the engine's own move decision starts a search.
+    overallSearches += searchNodes;
+    overallQuiesces += quiesceNodes;
+    pondering = 0;
+    searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+    copyBoard(b, searchBoard);
+    moveNow = searchAgain = stopSearch = 0;
+    uci.searching = true;
+    uci.pollCount = 0;
+    Move move = kNoMove;
+    int score = 0;
+    pvLength[0] = 0;  // no line of an earlier search stands for this one's
+    rootSearch(32, move, score);
+    historyAge();  // once a move, as after the engine's own move decision
+    finalInfo(move, score);
+    while (uci.waitsForStop && !uci.stopped && !uci.deferred) uciRunInput(kWaitSliceMs);
+    uci.searching = false;
+    uci.waitsForStop = uci.ponderSearch = false;
+    sd = uci.settingsDepth;
+    printBestmove(move);
+}
+
+void uciStop() {
+    uci.stopped = true;
+    requestStop();
+}
+
+void uciPonderhit() {
+    if (!uci.ponderSearch) return;
+    uci.ponderSearch = uci.waitsForStop = false;
+    if (uci.clocked) gameBoard.timeStamp = nowMs();
+}

@@ -1,0 +1,86 @@
+// The search's reports as UCI info lines: depth, selective depth, score in centipawns
+// or moves to mate, nodes, speed, time and the line. The move found is printed as
+// bestmove by the session once the search is over (go.cpp); the pondering reports of
+// the xboard front end have no UCI form.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+
+#include "search/search.h"
+#include "uci/session.h"
+
+namespace {
+
+// The search scores a mate as kMateScore less kMateStep for every move to it (the
+// mated side's score rises by one step at each of its own nodes on the way up).
+constexpr int kMateScore = 30000;
+constexpr int kMateStep = 10;
+
+// "cp X" or "mate N" (negative when the engine is mated).
+void scoreText(int score, char* text, int size) {
+    if (score > kMateBound || score < -kMateBound) {
+        const int distance = kMateScore - (score > 0 ? score : -score);
+        int moves = (distance + kMateStep - 1) / kMateStep;
+        if (moves < 1) moves = 1;
+        std::snprintf(text, size, "mate %d", score > 0 ? moves : -moves);
+    } else {
+        std::snprintf(text, size, "cp %d", score);
+    }
+}
+
+std::int64_t perSecond(std::int64_t nodes, std::int32_t ms) {
+    return ms > 0 ? nodes * 1000 / ms : 0;
+}
+
+}  // namespace
+
+void uciInfo(const ThinkingReport& r, int hashfullPerMille) {
+    char score[32];
+    scoreText(r.score, score, sizeof score);
+    const std::int64_t nodes = r.nodes + r.quiesces;
+    char line[kMaxPly * 8 + 8] = "";
+    int n = 0;
+    for (int i = 0; i < r.lineLength && i < kMaxPly; ++i) {
+        char move[8];
+        uciMoveText(r.line[i], move);
+        n += std::snprintf(line + n, sizeof line - n, " %s", move);
+    }
+    outputf("info depth %d seldepth %d score %s nodes %" PRId64 " nps %" PRId64 " time %d pv%s\n",
+            r.depthPlies, r.selectiveDepth, score, nodes, perSecond(nodes, r.sinceStartMs),
+            int(r.sinceStartMs), line);
+    if (hashfullPerMille >= 0) outputf("info hashfull %d\n", hashfullPerMille);
+}
+
+namespace {
+
+void onThinking(const ThinkingReport& r) {
+    uci.lastDepth = r.depthPlies;
+    uci.lastLineNodes = r.nodes + r.quiesces;
+    uci.lastLineMove = r.lineLength > 0 ? r.line[0] : kNoMove;
+    uciInfo(r, -1);
+}
+
+void onStatus(const StatusReport& r) {
+    char move[8];
+    uciMoveText(r.move, move);
+    outputf("info currmove %s\n", move);
+}
+
+void onAlreadySearched(int iteration, int score, Move move) {
+    char text[32], m[8];
+    scoreText(score, text, sizeof text);
+    uciMoveText(move, m);
+    outputf("info depth %d score %s pv %s\n", iterationDepthOf(iteration - 1) / 4, text, m);
+}
+
+// The session prints the last line itself before bestmove (uciFinalInfo): the search
+// posts its lines at most every 20 ms, and a short search may post none.
+void onFoundMove(const FoundMoveReport&) {}
+void onNoMove() {}  // the session answers a position without a move itself
+void onPondering(Move, int, int, int) {}
+void onPonderEnd() {}
+
+}  // namespace
+
+const SearchReporter uciReporter = {onThinking,  onStatus,    onNoMove,   onAlreadySearched,
+                                    onFoundMove, onPondering, onPonderEnd};
