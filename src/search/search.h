@@ -112,7 +112,8 @@ extern std::int32_t movesPerSession;  // moves to each time control; 0: one for 
 extern std::int32_t incrementMs;      // added to the clock after each move
 extern std::int32_t fixedMoveMs;      // the time of every move
 // The ceiling of a move: a tenth of the own clock less the margin, never below the
-// minimum; under a fixed time per move, that time less its margin.
+// minimum; under a fixed time per move, that time less its margin (a tenth of the time
+// for moves under a second, so that a short fixed time is still mostly searched).
 constexpr int kClockShareDivisor = 10;
 constexpr int kClockMarginMs = 60;
 constexpr int kMinimumMoveMs = 10;

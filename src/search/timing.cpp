@@ -62,7 +62,9 @@ void allotTime() {
     }
     if (fixedMoveMs > 0) {
         // The interface resets the clock to this time at every move.
-        const int ceiling = fixedMoveMs - kMoveTimeMarginMs;
+        const int margin =
+            fixedMoveMs / 10 < kMoveTimeMarginMs ? fixedMoveMs / 10 : kMoveTimeMarginMs;
+        const int ceiling = fixedMoveMs - margin;
         timeCeiling = ceiling > kMinimumMoveMs ? ceiling : kMinimumMoveMs;
     } else {
         timeCeiling = clockCeiling(own);

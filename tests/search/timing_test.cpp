@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "protocol/protocol.h"
 #include "search/search.h"
 #include "support.h"
@@ -91,7 +93,7 @@ TEST_F(Timing, MovesPerSessionSpreadsTheClockToTheControl) {
 }
 
 // "st 1": the whole second less the margin, whatever the clocks say; the increment
-// and the session do not count.
+// and the session do not count. Shorter fixed times keep nine tenths.
 TEST_F(Timing, FixedTimePerMove) {
     fixedMoveMs = 1000;
     incrementMs = 5000;
@@ -99,8 +101,11 @@ TEST_F(Timing, FixedTimePerMove) {
     EXPECT_EQ(allot(60000, 60000), 900);
     EXPECT_EQ(allot(1000, 1000), 900);
     EXPECT_EQ(timeCeiling, 900);
-    fixedMoveMs = 50;
-    EXPECT_EQ(allot(60000, 60000), 10);
+    // Under a second the margin is a tenth of the time (a UCI "go movetime 100").
+    for (auto [fixed, ceiling] : {std::pair{999, 900}, {300, 270}, {100, 90}, {50, 45}, {5, 10}}) {
+        fixedMoveMs = fixed;
+        EXPECT_EQ(allot(60000, 60000), ceiling) << fixed;
+    }
     crazyhouseMode = 0;  // bughouse keeps its 90 ms below the ceiling
     fixedMoveMs = 5000;
     EXPECT_EQ(allot(60000, 60000), 90);
