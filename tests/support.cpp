@@ -20,7 +20,6 @@ void initEngineForTests() {
     }
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
-    crazyhouseMode = 1;
 }
 
 void ensureHashTables() {

@@ -14,13 +14,11 @@ class Timing : public ::testing::Test {
         searchBoard.engineColour = kBlack;
         sd = 0;
         analyzeMode = 0;
-        crazyhouseMode = 1;
         movesPerSession = incrementMs = fixedMoveMs = 0;
     }
     void TearDown() override {
         sd = 0;
         analyzeMode = 0;
-        crazyhouseMode = 1;
         movesPerSession = incrementMs = fixedMoveMs = 0;
     }
     // The allotment for the engine (Black) with these clocks, the game at historyIndex.
@@ -101,7 +99,7 @@ TEST_F(Timing, FixedTimePerMove) {
     EXPECT_EQ(timeCeiling, 900);
     fixedMoveMs = 50;
     EXPECT_EQ(allot(60000, 60000), 10);
-    crazyhouseMode = 0;  // bughouse keeps its 90 ms below the ceiling
+    selectBughouse(searchBoard);  // bughouse keeps its 90 ms below the ceiling
     fixedMoveMs = 5000;
     EXPECT_EQ(allot(60000, 60000), 90);
 }
@@ -117,7 +115,7 @@ TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
     EXPECT_EQ(allot(1000, 90000), 2000000000);
     EXPECT_EQ(timeCeiling, 2000000000);
     analyzeMode = 0;
-    crazyhouseMode = 0;
+    selectBughouse(searchBoard);
     EXPECT_EQ(allot(1000, 90000), 40);  // not halved although behind on the clock
     EXPECT_EQ(allot(60000, 60000), 90);
     sd = 6;

@@ -40,16 +40,13 @@ void refereeInit() {
     defaultPersonality();
     buildTables();
     buildSquareTables();
-    // The mate test reads the variant from here: a check a drop could parry is no mate.
-    crazyhouseMode = 0;
 }
 
 void newRefereeGame(RefereeGame& g) {
     for (Board& b : g.board) {
         newGame(b);
-        selectBughouse(b);
+        selectBughouse(b);  // the mate test follows it: a check a drop could parry is no mate
     }
-    crazyhouseMode = 0;
     g.moves.clear();
 }
 
@@ -58,10 +55,7 @@ int legalMoveCount(Board& b) {
     return legalMoves(b, list);
 }
 
-int refereeMated(Board& b) {
-    crazyhouseMode = 0;
-    return isMated(b);
-}
+int refereeMated(Board& b) { return isMated(b); }
 
 std::string holdingText(const Board& b) {
     std::string out;
