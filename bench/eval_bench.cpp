@@ -36,10 +36,7 @@ void setUpSamples() {
     buildSquareTables();
     for (std::size_t i = 0; i < std::size(kSamples); ++i) {
         newGame(boards[i]);
-        if (kSamples[i].bughouse)
-            selectBughouse(boards[i]);
-        else
-            selectCrazyhouse(boards[i]);
+        selectVariant(boards[i], kSamples[i].bughouse ? kBughouse : kCrazyhouse);
         char error[256];
         if (setupFen(boards[i], kSamples[i].fen, error, sizeof error) != 0) {
             std::fprintf(stderr, "%s\n", error);
@@ -52,7 +49,6 @@ void setUpSamples() {
 void evalPosition(benchmark::State& state) {
     setUpSamples();
     const std::size_t i = std::size_t(state.range(0));
-    crazyhouseMode = kSamples[i].bughouse ? 0 : 1;
     partnerSitting = 0;
     partnerSaidGo = 0;
     state.SetLabel(kSamples[i].name);

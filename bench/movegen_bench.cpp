@@ -38,7 +38,6 @@ void setUp(Board& b, const char* fen) {
     }
     newGame(b);
     selectCrazyhouse(b);
-    crazyhouseMode = 1;
     char error[256];
     if (setupFen(b, fen, error, sizeof error) != 0) {
         std::fprintf(stderr, "%s\n", error);

@@ -113,17 +113,13 @@ Outcome searchSample(const Sample& s) {
     defactor = 3;  // read only when the square tables are built
     buildSquareTables();
     sd = s.sd;
-    crazyhouseMode = s.bughouse ? 0 : 1;
     analyzeMode = forceMode = learnOn = 0;
     engineSitting = partnerSitting = partnerSaidGo = 0;
     ratingDifference = 0;
     pondering = 0;
 
     newGame(gameBoard);
-    if (s.bughouse)
-        selectBughouse(gameBoard);
-    else
-        selectCrazyhouse(gameBoard);
+    selectVariant(gameBoard, s.bughouse ? kBughouse : kCrazyhouse);
     char error[256];
     if (setupFen(gameBoard, s.fen, error, sizeof error) != 0) {
         std::fprintf(stderr, "%s: %s\n", s.name, error);

@@ -23,7 +23,6 @@ void initEngineForTests() {
     }
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
-    crazyhouseMode = 1;
 }
 
 void ensureHashTables() {

@@ -27,14 +27,14 @@ namespace {
 
 // In bughouse a side without a rook, knight or pawn to drop is short of defence,
 // unless the partner is waiting for pieces anyway or has sent them on their way.
-bool handTermsOff() { return crazyhouseMode || partnerSitting || partnerSaidGo; }
+bool handTermsOff(const Board& b) { return isCrazyhouse(b) || partnerSitting || partnerSaidGo; }
 
 constexpr PieceType kShortTypes[3] = {kRook, kKnight, kPawn};
 
 }  // namespace
 
 int handShortage(const Board& b) {
-    if (handTermsOff()) return 0;
+    if (handTermsOff(b)) return 0;
     int v = 0;
     for (PieceType t : kShortTypes) {
         if (b.hand[kBlack][t] == 0) v += pieceValue[t];
@@ -44,7 +44,7 @@ int handShortage(const Board& b) {
 }
 
 int opponentHandShortage(const Board& b) {
-    if (handTermsOff()) return 0;
+    if (handTermsOff(b)) return 0;
     const Colour o = opposite(b.sideToMove);
     int v = 0;
     for (PieceType t : kShortTypes)

@@ -109,13 +109,7 @@ int runPerftMode(int argc, char** argv) {
     buildSquareTables();
     Board& b = gameBoard;
     newGame(b);
-    if (bughouse) {
-        selectBughouse(b);
-        crazyhouseMode = 0;
-    } else {
-        selectCrazyhouse(b);
-        crazyhouseMode = 1;
-    }
+    selectVariant(b, bughouse ? kBughouse : kCrazyhouse);
     if (arg < argc) {
         std::string fen;
         for (; arg < argc; ++arg) {

@@ -65,5 +65,5 @@ int isMated(Board& b) {
     if (checkCount(b, b.sideToMove) == 0) return 0;
     Move list[kMaxMoves];
     if (legalMoves(b, list) != 0) return 0;
-    return crazyhouseMode == 1 || checkNotBlockable(b) ? 1 : 0;
+    return isCrazyhouse(b) || checkNotBlockable(b) ? 1 : 0;
 }

@@ -23,7 +23,7 @@ void searchPass(Move& move, int& score) {
     copyBoard(gameBoard, searchBoard);
     partnerMove = kNoMove;
     handsMoved = piecesCame = false;
-    if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) {
+    if (!isCrazyhouse(gameBoard) && !partnerSitting && !partnerSaidGo) {
         const Colour opponent = opposite(searchBoard.sideToMove);
         addToHand(searchBoard, opponent, kPawn, true);
         addToHand(searchBoard, opponent, kKnight, true);
@@ -101,9 +101,9 @@ void thinkAndMove(Move& move) {
         if (handsMoved && !moveNow && gameActive && !forceMode && gameBoardVersion == version)
             continue;
         // Analysis and force mode play no move: they never sit and never tell.
-        const bool talks = !crazyhouseMode && !analyzeMode && !forceMode;
+        const bool talks = !isCrazyhouse(gameBoard) && !analyzeMode && !forceMode;
         bool decided = false;  // a wait ended by the partner or "?": play now
-        if (!crazyhouseMode) {
+        if (!isCrazyhouse(gameBoard)) {
             const bool playable = isLegalMove(gameBoard, move);
             if (!playable) {
                 // No move, or the game board changed under the search.
@@ -165,7 +165,7 @@ void thinkAndMove(Move& move) {
         if (isLegalMove(gameBoard, partnerMove) || moveNow) break;
     }
     deciding = false;
-    if (!crazyhouseMode) {
+    if (!isCrazyhouse(gameBoard)) {
         engineSitting = sitAnnounced = 0;
         if (askedPartnerToSit) partnerSitting = 0;
     }

@@ -358,7 +358,7 @@ int partnerTell(const char* text) {
         return 1;
     }
     // In a running crazyhouse game there is no partner to listen to.
-    if (crazyhouseMode == 1 && gameActive) return 1;
+    if (isCrazyhouse(gameBoard) && gameActive) return 1;
     const TellPhrase* row = findTellPhrase(text);
     if (!row) {
         const Move m = textToMove(gameBoard, w1);
@@ -414,7 +414,7 @@ int partnerTell(const char* text) {
             acknowledge(*row, text);
             return 1;
         case M::willSit:
-            if (!askedPartnerToSit && !analyzeMode && !forceMode && !crazyhouseMode) {
+            if (!askedPartnerToSit && !analyzeMode && !forceMode && !isCrazyhouse(gameBoard)) {
                 output("tellics ptell go\n");
                 return 0;
             }

@@ -1,11 +1,10 @@
-// The two global boards, the variant flag and the hand operations.
+// The two global boards and the hand operations.
 #include "position/board.h"
 
 #include "eval/params.h"
 
 Board gameBoard;
 Board searchBoard;
-std::int32_t crazyhouseMode = 1;
 
 void addToHand(Board& b, Colour c, PieceType t, bool withKey) {
     // Counts beyond the key table cannot come from play; such an addition is dropped.

@@ -1,7 +1,7 @@
 // Position module: owns the Board record and its encodings, the attack, path and
 // king-zone tables built at start-up, the hash keys and the engine's random
 // generator, making and unmaking moves in both variants, the new-game reset and
-// variant selection with the variant flag, the moves played on the game board (with
+// variant selection, the moves played on the game board (with
 // the hooks through which they reach the front end), and the FEN reader.
 // The two global boards, gameBoard and searchBoard, live here.
 //
@@ -54,6 +54,10 @@ struct UndoRecord {
     std::uint8_t capturedWasPromoted;
 };
 
+// The rules a board is played under; the values are those the variant has always been
+// stored with (1 crazyhouse, 0 bughouse), so a zeroed board counts as bughouse.
+enum Variant : std::int32_t { kBughouse = 0, kCrazyhouse = 1 };
+
 struct Board;
 using MakeMoveSlot = int (*)(Board&, Move);
 using UnmakeMoveSlot = void (*)(Board&);
@@ -82,6 +86,7 @@ struct Board {
     std::int32_t bestCaptureGain[kHistorySize];
     std::int32_t historyIndex;
     HashKey hashKey;
+    std::int32_t variant;  // kCrazyhouse or kBughouse: what the make and unmake slots follow
     MakeMoveSlot makeMove;
     UnmakeMoveSlot unmakeMove;
     std::int32_t material;
@@ -254,13 +259,14 @@ void computeAttackCounts(const Board& b, std::int16_t out[2][64]);
 void rebuildViews(Board& b);  // typePieces and rotated sets from pieceOn + colourPieces
 
 // ---- New game, copy, variant ---------------------------------------------------------
-// The variant of the game being played: 1 crazyhouse, 0 bughouse. The commands that
-// change it select the game board's make and unmake slots to match.
-extern std::int32_t crazyhouseMode;
+// The board carries its variant: every rule that differs between the two is asked of
+// the board it applies to. The game's variant is the game board's; the search board
+// takes it with its copy. newGame keeps the board's variant.
 void newGame(Board& b);
-void selectCrazyhouse(Board& b);
-void selectBughouse(Board& b);
-inline bool isCrazyhouseBoard(const Board& b) { return b.makeMove == makeCrazyhouse; }
+void selectVariant(Board& b, Variant v);  // the variant and the make and unmake slots
+inline void selectCrazyhouse(Board& b) { selectVariant(b, kCrazyhouse); }
+inline void selectBughouse(Board& b) { selectVariant(b, kBughouse); }
+inline bool isCrazyhouse(const Board& b) { return b.variant == kCrazyhouse; }
 void copyBoard(const Board& from, Board& to);
 void stampTime(Board& b);
 

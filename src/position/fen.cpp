@@ -239,7 +239,7 @@ int setupFen(Board& b, const char* fen, char* error, int errorSize) {
     p = readField(p, field, sizeof field);
     if (field[0]) return err.fail("text after the move counters");
 
-    if (!isCrazyhouseBoard(s)) s.promotedPieces = 0;  // bughouse does not track them
+    if (!isCrazyhouse(s)) s.promotedPieces = 0;  // bughouse does not track them
     computeAttackCounts(s, s.attackCount);
     Colour mover = s.sideToMove;
     if (s.attackCount[mover][s.kingSquare[opposite(mover)]])

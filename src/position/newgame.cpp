@@ -84,14 +84,10 @@ void newGame(Board& b) {
     b.timeStamp = nowMs();
 }
 
-void selectCrazyhouse(Board& b) {
-    b.makeMove = makeCrazyhouse;
-    b.unmakeMove = unmakeCrazyhouse;
-}
-
-void selectBughouse(Board& b) {
-    b.makeMove = makeBughouse;
-    b.unmakeMove = unmakeBughouse;
+void selectVariant(Board& b, Variant v) {
+    b.variant = v;
+    b.makeMove = v == kCrazyhouse ? makeCrazyhouse : makeBughouse;
+    b.unmakeMove = v == kCrazyhouse ? unmakeCrazyhouse : unmakeBughouse;
 }
 
 void copyBoard(const Board& from, Board& to) { std::memcpy(&to, &from, sizeof(Board)); }

@@ -13,7 +13,7 @@ int materialFromScratch(const Board& b) {
         PieceType t = b.pieceOn[s];
         if (!t) continue;
         Colour c = colourOn(b, s);
-        if (isCrazyhouseBoard(b) && (b.promotedPieces & squareBit[s])) {
+        if (isCrazyhouse(b) && (b.promotedPieces & squareBit[s])) {
             army[c] += pieceValue[kPawn];
             promotedExcess[c] += pieceValue[t] - pieceValue[kPawn];
         } else {
@@ -22,7 +22,7 @@ int materialFromScratch(const Board& b) {
     }
     for (Colour c = 0; c < 2; ++c)
         for (PieceType t = kPawn; t <= kQueen; ++t) army[c] += b.hand[c][t] * pieceValue[t];
-    if (!isCrazyhouseBoard(b)) return army[kWhite] - army[kBlack];
+    if (!isCrazyhouse(b)) return army[kWhite] - army[kBlack];
     // In crazyhouse a capture moves a piece from one army into the other's hand but
     // changes the running sum by its value once, so the sum is half the difference of
     // the armies (promoted pieces counted as the pawns they return as) plus what the

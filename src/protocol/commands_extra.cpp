@@ -28,16 +28,13 @@ void commandPing(const CommandLine& c) { outputf("pong %d\n", readNumber(c.word[
 
 void commandSetboard(const CommandLine& c) {
     char error[256];
-    if (crazyhouseMode)
-        selectCrazyhouse(fenCheck);
-    else
-        selectBughouse(fenCheck);
+    selectVariant(fenCheck, Variant(gameBoard.variant));
     if (setupFen(fenCheck, c.rest, error, sizeof error) != 0) {
         outputf("%s\n", error);
         return;
     }
     const std::int32_t keepForce = forceMode, keepAnalyze = analyzeMode;
-    beginGame(!crazyhouseMode);
+    beginGame(!isCrazyhouse(gameBoard));
     setupFen(gameBoard, c.rest, error, sizeof error);  // the same text under the same rules
     forceMode = keepForce;
     analyzeMode = keepAnalyze;

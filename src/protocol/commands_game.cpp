@@ -57,13 +57,11 @@ void beginGame(bool bughouse) {
     resetSearchFlags();
     gameActive = 1;
     gameEndSent = 0;
-    if (bughouse) {
-        crazyhouseMode = 0;
-        selectBughouse(gameBoard);
-    } else {
-        crazyhouseMode = 1;
-        selectCrazyhouse(gameBoard);
-    }
+    selectVariant(gameBoard, bughouse ? kBughouse : kCrazyhouse);
+    // A search stopped by the new game closes (its last line, its fallback move) under
+    // the new game's rules. Only the variant follows: the slots stay those its moves
+    // were made with, so that it unmakes them rightly; the next search copies anew.
+    searchBoard.variant = gameBoard.variant;
     followSideToMoveInAnalysis();
 }
 
@@ -95,7 +93,7 @@ void commandEasy(const CommandLine&) {
 }
 
 void commandResult(const CommandLine& c) {
-    if (crazyhouseMode == 1 && learnOn) learnFromTheResult(c.word[1]);
+    if (isCrazyhouse(gameBoard) && learnOn) learnFromTheResult(c.word[1]);
     resetSearchFlags();
     gameActive = 0;
 }

@@ -283,7 +283,7 @@ bool parseHolding(const char* text) {
 // end the engine's move decision's search, which starts again from the game board
 // (where the opponent's expected pieces are added as before).
 void commandHolding(const CommandLine& c) {
-    if (crazyhouseMode == 1) return;
+    if (isCrazyhouse(gameBoard)) return;
     char joined[2 * sizeof c.word[0]];
     std::snprintf(joined, sizeof joined, "%s%s", c.word[1], c.word[2]);
     // The side to move is the engine while it decides (or sits) on its move.

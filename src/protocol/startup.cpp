@@ -89,7 +89,6 @@ void startUp() {
     ponderOn = 1;
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
-    crazyhouseMode = 1;
     if (allocateTables(kDefaultHashBytes) != 0) {
         std::fputs("Not enough memory!\n", stderr);
         exitEngine(1);
@@ -127,7 +126,7 @@ void mainLoop() {
         if (gameActive && !forceMode) {
             if (sideToMove(gameBoard) == engineColour(gameBoard)) {
                 busy = thinkAndPlay();
-            } else if (!crazyhouseMode) {
+            } else if (!isCrazyhouse(gameBoard)) {
                 waitingCheck();
             } else if (historyIndex(gameBoard) != 1 && ponderOn && !analyzeMode) {
                 ponder();

@@ -180,7 +180,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
     }
 
     if (best == -32000) {  // no legal move, in check or not
-        if (crazyhouseMode || checkNotBlockable(b))
+        if (isCrazyhouse(b) || checkNotBlockable(b))
             best = opponentHandShortage(b) - 30000;
         else
             best = -18000;  // a dropped piece could parry: lost unless the partner sends one

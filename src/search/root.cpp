@@ -121,7 +121,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     squareTablesFollowFactor();
     setInCheckMark(b, 0);
     const int n = legalMoves(b, list);
-    if (n == 1 && crazyhouseMode && !analyzeMode) {
+    if (n == 1 && isCrazyhouse(b) && !analyzeMode) {
         move = list[0];
         return;
     }
@@ -130,7 +130,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         move = kNoMove;
         searchReporter.onNoMove();
         // In bughouse the move decision tells the partner and waits itself.
-        if (crazyhouseMode) searchHooks.waitForInput();
+        if (isCrazyhouse(b)) searchHooks.waitForInput();
         return;
     }
 
@@ -159,7 +159,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
 
     for (iterationNumber = startIteration; iterationNumber < maxIterations || engineSitting;) {
         rootMoveIndex = 0;
-        if (crazyhouseMode && score <= -10000 && iterationNumber > 5) {
+        if (isCrazyhouse(b) && score <= -10000 && iterationNumber > 5) {
             timeAllotted *= 2;
             limitAllotment();
         }
@@ -190,12 +190,12 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         // In bughouse a first move that now runs into a mate says nothing of the other
         // moves, and the move decision would take the score for the position's and sit:
         // the iteration gets more time to search them (within the ceiling).
-        if (!crazyhouseMode && g < -kMateBound && iterationNumber >= 2) {
+        if (!isCrazyhouse(b) && g < -kMateBound && iterationNumber >= 2) {
             timeAllotted *= kMatedFirstMoveFactor;
             limitAllotment();
         }
         // The first move dropped well below the second best of the last iteration.
-        if (crazyhouseMode && g + 80 < rootScores[1] && iterationNumber > 3 &&
+        if (isCrazyhouse(b) && g + 80 < rootScores[1] && iterationNumber > 3 &&
             clockOf(gameBoard, gameBoard.sideToMove) > 4 * timeAllotted) {
             timeAllotted *= 2;
             limitAllotment();
@@ -222,7 +222,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         }
         sortByScore(list, rootScores, n);
         // A mate the engine can give ends the game at once: no reason to sit on it.
-        if (engineSitting && !analyzeMode && !crazyhouseMode && score > 20000) stopSitting();
+        if (engineSitting && !analyzeMode && !isCrazyhouse(b) && score > 20000) stopSitting();
         if (!analyzeMode && !engineSitting &&
             (score > 20000 || score < -20000 || rootScores[1] < -29970))
             stopSearch = 1;
@@ -234,7 +234,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     // mate. The moves are sorted by what is known of them (the move that now loses
     // last, the ones not reached by their last full iteration's scores): the first of
     // them is played, and the score is the last full iteration's value.
-    if (!crazyhouseMode && !lastComplete && haveComplete && score < -kMateBound &&
+    if (!isCrazyhouse(b) && !lastComplete && haveComplete && score < -kMateBound &&
         completeScore >= -kMateBound && rootScores[0] >= -kMateBound) {
         move = list[0];
         score = completeScore;
@@ -243,7 +243,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     // Stopped before the first root move of the first iteration came back (the clock at
     // its very end, "?"): the first legal move, rather than none and a search again.
     // In bughouse the move decision has its own answer to an empty search (it sits).
-    const bool fallback = !haveResult && crazyhouseMode && !analyzeMode;
+    const bool fallback = !haveResult && isCrazyhouse(b) && !analyzeMode;
     if (fallback) {
         move = list[0];
         score = 0;

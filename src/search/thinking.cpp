@@ -41,7 +41,7 @@ void postThinking(int score) {
     int k = 0;
     for (int i = 0; i < pvLength[0] && k < 9; ++i, ++k) makeMove(b, pvTable[0][i]);
 
-    const bool crazyhouseEnd = crazyhouseMode && stopSearch;
+    const bool crazyhouseEnd = isCrazyhouse(b) && stopSearch;
     if (crazyhouseEnd && score <= 20000) markDecisivePoint(score);
     searchReporter.onThinking(
         ThinkingReport{iterationNumber, score, searchNodes, now - searchStartTime, elapsed,

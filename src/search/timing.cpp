@@ -69,7 +69,7 @@ void allotTime() {
     } else {
         timeCeiling = clockCeiling(own);
     }
-    if (!crazyhouseMode) {
+    if (!isCrazyhouse(searchBoard)) {
         // A bughouse move takes 90 ms. Under a depth limit the depth ends the search
         // instead (the depth limit is how a bughouse search is made deeper), and the
         // ceiling still protects the clock.

@@ -41,7 +41,6 @@ void commandIsready(const char*) { output("readyok\n"); }
 void newUciGame() {
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
-    crazyhouseMode = 1;
     ttClear();
     historyReset();
     decisiveMoveNumber = 0;

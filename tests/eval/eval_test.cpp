@@ -22,7 +22,6 @@ class Eval : public ::testing::Test {
     Board& b = gameBoard;
     void SetUp() override { initEngineForTests(); }
     void TearDown() override {
-        crazyhouseMode = 1;
         partnerSitting = 1;
         partnerSaidGo = 0;
     }
@@ -30,7 +29,6 @@ class Eval : public ::testing::Test {
     // game starts with the partner sitting).
     void setUp(const char* fen, bool bughouse = false) {
         setUpFen(b, fen, bughouse);
-        crazyhouseMode = bughouse ? 0 : 1;
         partnerSitting = 0;
         partnerSaidGo = 0;
     }
@@ -150,7 +148,7 @@ TEST_F(Eval, BughouseHandShortage) {
     EXPECT_EQ(handShortage(b), 0);
     EXPECT_EQ(opponentHandShortage(b), 0);
     partnerSaidGo = 0;
-    crazyhouseMode = 1;
+    selectCrazyhouse(b);
     EXPECT_EQ(handShortage(b), 0);
     EXPECT_EQ(opponentHandShortage(b), 0);
 }

@@ -22,7 +22,6 @@ struct RefereeFixture : testing::Test {
         refereeInit();
         newRefereeGame(*game);
     }
-    void TearDown() override { crazyhouseMode = 1; }
     // Sets up a board from a FEN under the referee's rules.
     void setBoard(int board, const char* fen) {
         char error[128];
@@ -110,9 +109,9 @@ TEST_F(RefereeFixture, MateOnlyWhenNoDropCouldParryTheCheck) {
     setBoard(0, "7k/8/8/8/8/8/PP6/K1r5[] w - - 0 1");
     EXPECT_EQ(legalMoveCount(game->board[0]), 0);
     EXPECT_EQ(refereeMated(game->board[0]), 0);
-    crazyhouseMode = 1;
+    selectCrazyhouse(game->board[0]);
     EXPECT_EQ(isMated(game->board[0]), 1);
-    crazyhouseMode = 0;
+    selectBughouse(game->board[0]);
 }
 
 TEST_F(RefereeFixture, RefusesWhatIsNoLegalMoveAndChangesNothing) {

@@ -51,10 +51,8 @@ std::vector<PerftRow> referenceRows() {
 std::uint64_t perftOf(const std::string& fen, int depth, bool bughouse) {
     Board& b = gameBoard;
     setUpFen(b, fen, bughouse);
-    crazyhouseMode = bughouse ? 0 : 1;
     const HashKey key = b.hashKey;
     const std::uint64_t nodes = perft(b, depth);
-    crazyhouseMode = 1;
     EXPECT_EQ(b.hashKey, key);
     EXPECT_EQ(b.historyIndex, 1);
     EXPECT_EQ(boardProblem(b), "");

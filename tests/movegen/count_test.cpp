@@ -11,7 +11,6 @@ namespace {
 class Counting : public ::testing::Test {
    protected:
     void SetUp() override { initEngineForTests(); }
-    void TearDown() override { crazyhouseMode = 1; }
     Board& b = gameBoard;
 };
 
@@ -52,7 +51,6 @@ TEST_F(Counting, CrowdedBoardWithHugeHoldingsStaysInBounds) {
     // Nine queens give 218 board moves; 40 pieces of each type in both hands give
     // 4 x 45 piece drops and 37 pawn drops. Words past the list bound stay untouched.
     setUpFen(b, "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1[] w - - 0 1", true);
-    crazyhouseMode = 0;
     for (Colour c : {kWhite, kBlack})
         for (PieceType t = kPawn; t <= kQueen; ++t) setHandCount(b, c, t, 40);
     ASSERT_EQ(boardProblem(b), "");
@@ -91,7 +89,6 @@ TEST_F(Counting, PositionsBeyondTheBoundCountThroughTheLegalList) {
     // Twelve queens and full hands: the cheap bound says a list might overflow, so the
     // counter takes legalMoves' (possibly cut) list; both agree.
     setUpFen(b, "3k4/8/Q1Q1Q1Q1/8/Q1Q1Q1Q1/8/Q1Q1Q1Q1/K7[QRBNPqrbnp] w - - 0 1", true);
-    crazyhouseMode = 0;
     EXPECT_EQ(movesFitList(b), 0);
     Move list[kMaxMoves];
     EXPECT_EQ(countLegalMoves(b), legalMoves(b, list));

@@ -9,7 +9,6 @@ namespace {
 class Legal : public ::testing::Test {
    protected:
     void SetUp() override { initEngineForTests(); }
-    void TearDown() override { crazyhouseMode = 1; }
     Board& b = gameBoard;
     std::string legal(const std::string& fen, bool bughouse = false) {
         setUpFen(b, fen, bughouse);
@@ -120,10 +119,8 @@ TEST_F(Legal, MateInBothVariants) {
     };
     for (const Case& c : cases) {
         setUpFen(b, c.fen);
-        crazyhouseMode = 1;
         EXPECT_EQ(isMated(b), c.crazyhouse) << c.fen;
         setUpFen(b, c.fen, true);
-        crazyhouseMode = 0;
         EXPECT_EQ(isMated(b), c.bughouse) << c.fen;
         EXPECT_EQ(boardProblem(b), "");
     }

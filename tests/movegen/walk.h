@@ -29,7 +29,6 @@ inline void forEachWalkPosition(Board& b, bool bughouse, int walks, int plies,
         state = state * 1664525u + 1013904223u;
         return int((state >> 8) % std::uint32_t(n));
     };
-    crazyhouseMode = bughouse ? 0 : 1;
     for (const char* fen : kWalkStarts) {
         for (int w = 0; w < walks; ++w) {
             setUpFen(b, fen, bughouse);
@@ -47,7 +46,6 @@ inline void forEachWalkPosition(Board& b, bool bughouse, int walks, int plies,
             }
         }
     }
-    crazyhouseMode = 1;
 }
 
 inline std::string moveText(Move m) {

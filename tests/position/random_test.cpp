@@ -33,7 +33,7 @@ void record(const Board& b, Move m, Coverage& cov) {
         return;
     }
     if (movePiece(m) == kPawn && t == b.epSquare) ++cov.enPassant;
-    if (b.pieceOn[t] != kNone && isCrazyhouseBoard(b)) {
+    if (b.pieceOn[t] != kNone && isCrazyhouse(b)) {
         ++cov.handCaptures;
         if (b.promotedPieces & squareBit[t]) ++cov.promotedCaptured;
     }
@@ -67,7 +67,7 @@ void randomGame(Board& b, std::mt19937& rng, int maxPlies, Coverage& cov) {
             ASSERT_EQ(restoreProblem(before, b), "") << "after a null move";
         }
         // Bughouse hands fill only from outside: feed some pieces now and then.
-        if (!isCrazyhouseBoard(b) && rng() % 4 == 0) {
+        if (!isCrazyhouse(b) && rng() % 4 == 0) {
             addToHand(b, Colour(rng() % 2), PieceType(1 + rng() % 5), true);
             ASSERT_EQ(boardProblem(b), "") << "after a hand addition";
         }
@@ -88,7 +88,6 @@ void randomGame(Board& b, std::mt19937& rng, int maxPlies, Coverage& cov) {
 
 void runFromEveryStart(bool bughouse) {
     initEngineForTests();
-    crazyhouseMode = bughouse ? 0 : 1;
     std::mt19937 rng(bughouse ? 4242 : 2424);
     Coverage cov;
     // Each position once, whatever the number of depths it has counts for.
@@ -107,7 +106,6 @@ void runFromEveryStart(bool bughouse) {
             }
         }
     }
-    crazyhouseMode = 1;
     EXPECT_GT(cov.drops, 0);
     EXPECT_GT(cov.enPassant, 0);
     EXPECT_GT(cov.nullMoves, 0);

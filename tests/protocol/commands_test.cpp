@@ -27,7 +27,6 @@ class Commands : public ::testing::Test {
         initEngineForTests();
         gameActive = forceMode = analyzeMode = xboardMode = learnOn = partnerSet = 0;
         ponderOn = 1;
-        crazyhouseMode = 1;
         stopSearch = searchAgain = moveNow = 0;
         engineSitting = sitAnnounced = 0;
         ratingDifference = 0;
@@ -251,7 +250,7 @@ TEST_F(Commands, ColoursGoAndForce) {
     EXPECT_EQ(gameActive, 0);
     EXPECT_EQ(stopSearch, 0);
     run("variant");
-    EXPECT_EQ(crazyhouseMode, 1);
+    EXPECT_TRUE(isCrazyhouse(gameBoard));
     run("black");
     EXPECT_EQ(sideToMove(gameBoard), kBlack);
     EXPECT_EQ(engineColour(gameBoard), kWhite);
@@ -321,8 +320,8 @@ TEST_F(Commands, SetboardStartsFromThePositionOrChangesNothing) {
     EXPECT_EQ(run("setboard r3k2r/8/8/8/8/8/8/R3K2R[QNppp] b KQkq - 0 1"), "");
     EXPECT_EQ(historyIndex(gameBoard), 1);
     EXPECT_EQ(forceMode, 1);  // kept from before
-    EXPECT_EQ(crazyhouseMode, 0);
-    EXPECT_FALSE(isCrazyhouseBoard(gameBoard));
+    EXPECT_FALSE(isCrazyhouse(gameBoard));
+    EXPECT_TRUE(gameBoard.makeMove == makeBughouse);
     EXPECT_EQ(handCount(gameBoard, kWhite, kQueen), 1);
     EXPECT_EQ(handCount(gameBoard, kBlack, kPawn), 3);
     EXPECT_EQ(sideToMove(gameBoard), kBlack);

@@ -373,7 +373,7 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
         if (word == "variant") handleCommand("force");
         if ((word == "setboard" || word == "variant") && gameBoardVersion != version) {
             recent.clear();  // the trail starts from the new game or set-up
-            recent.push_back(crazyhouseMode ? "variant crazyhouse" : "variant bughouse");
+            recent.push_back(isCrazyhouse(gameBoard) ? "variant crazyhouse" : "variant bughouse");
             recent.push_back("force");
         }
         if (word != "variant") recent.push_back(line);

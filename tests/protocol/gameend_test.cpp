@@ -23,12 +23,8 @@ class GameEnd : public ::testing::Test {
         gameActive = 0;
         forceMode = 0;
         analyzeMode = 0;
-        crazyhouseMode = 1;
     }
-    void setUp(const char* fen, bool bughouse = false) {
-        setUpFen(b, fen, bughouse);
-        crazyhouseMode = bughouse ? 0 : 1;
-    }
+    void setUp(const char* fen, bool bughouse = false) { setUpFen(b, fen, bughouse); }
     // Plays the moves on the game board as the interface's moves (the last one with
     // print as given) and returns what was printed.
     std::string play(std::initializer_list<const char*> moves, int printLast = 0) {

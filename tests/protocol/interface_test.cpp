@@ -102,7 +102,6 @@ class InterfaceLineEnds : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         copyBoard(gameBoard, searchBoard);
-        crazyhouseMode = 1;
         analyzeMode = 1;
         stopSearch = 0;
         iterationNumber = 5;

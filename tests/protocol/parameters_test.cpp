@@ -74,7 +74,6 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
     for (int i = 0; i < 11; ++i) *targets[i] = saved[i];
     ratingDifference = 0;
     gameActive = forceMode = 0;
-    crazyhouseMode = 1;
     initEngineForTests();
 }
 

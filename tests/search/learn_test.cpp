@@ -232,9 +232,9 @@ TEST_F(Learning, ProbeGivesATenthOfTheValueOnlyForItsOwnPositionAndSide) {
     learnOn = 0;
     EXPECT_EQ(learnProbe(b), 0);
     learnOn = 1;
-    crazyhouseMode = 0;
+    selectBughouse(b);
     EXPECT_EQ(learnProbe(b), 0);  // bughouse learns nothing and uses nothing
-    crazyhouseMode = 1;
+    selectCrazyhouse(b);
     Board other = b;
     other.sideToMove = kBlack;
     EXPECT_EQ(learnProbe(other), 0);

@@ -51,7 +51,6 @@ class Reporter : public ::testing::Test {
         received = Received{};
         stopSearch = searchAgain = moveNow = 0;
         analyzeMode = forceMode = xboardMode = 0;
-        crazyhouseMode = 1;
     }
     void TearDown() override {
         searchReporter = saved;

@@ -24,12 +24,10 @@ class Root : public ::testing::Test {
     }
     void TearDown() override {
         sd = 0;
-        crazyhouseMode = 1;
         analyzeMode = 0;
     }
     std::string run(const char* fen, Move& move, int& score, bool bughouse = false) {
         setUpFen(gameBoard, fen, bughouse);
-        crazyhouseMode = bughouse ? 0 : 1;
         gameBoard.engineColour = gameBoard.sideToMove;
         copyBoard(gameBoard, searchBoard);
         searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;

@@ -22,13 +22,11 @@ class Search : public ::testing::Test {
         nullreduct = 2;
         sd = 0;
     }
-    void TearDown() override { crazyhouseMode = 1; }
 
     // Sets up the search board from a FEN and searches it at ply 1.
     int searchFen(const char* fen, int depth, bool bughouse = false, int alpha = -32000,
                   int beta = 32000) {
         setUpFen(gameBoard, fen, bughouse);
-        crazyhouseMode = bughouse ? 0 : 1;
         copyBoard(gameBoard, searchBoard);
         ttClear();  // keys do not tell the variants apart; a new game clears the table
         searchNodes = quiesceNodes = 0;

@@ -85,7 +85,6 @@ constexpr int kBaseMs = 3000, kIncrementMs = 100;
 GameResult playGame(EngineProcess* engines[2], bool bughouse, std::mt19937& rng) {
     GameResult result;
     setUpFen(gameBoard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1", bughouse);
-    crazyhouseMode = bughouse ? 0 : 1;
     Board& b = gameBoard;
     int clockMs[2] = {kBaseMs, kBaseMs};
     for (Colour c = 0; c < 2; ++c) {
@@ -167,7 +166,6 @@ void selfPlay(bool bughouse) {
             ASSERT_TRUE(e->running());
         }
     }
-    crazyhouseMode = 1;
     EXPECT_EQ(white.quit(), 0);
     EXPECT_EQ(black.quit(), 0);
     EXPECT_EQ(white.errorOutput(), "");

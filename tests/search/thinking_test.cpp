@@ -14,7 +14,6 @@ class Thinking : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         copyBoard(gameBoard, searchBoard);
-        crazyhouseMode = 1;
         analyzeMode = xboardMode = stopSearch = 0;
         decisiveMoveNumber = 0;
         iterationNumber = 5;
@@ -150,9 +149,9 @@ TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
 TEST_F(Thinking, BughouseAlwaysPostsTheThinkingLine) {
     setLine(1);
     stopSearch = 1;
-    crazyhouseMode = 0;
+    selectBughouse(searchBoard);
     EXPECT_EQ(post(600).rfind("  5     600 ", 0), 0u);
-    crazyhouseMode = 1;
+    selectCrazyhouse(searchBoard);
 }
 
 TEST_F(Thinking, StatusLineOnlyAfterAPostLaterThanTheStart) {

@@ -16,13 +16,11 @@ class Timing : public ::testing::Test {
         searchBoard.engineColour = kBlack;
         sd = 0;
         analyzeMode = 0;
-        crazyhouseMode = 1;
         movesPerSession = incrementMs = fixedMoveMs = 0;
     }
     void TearDown() override {
         sd = 0;
         analyzeMode = 0;
-        crazyhouseMode = 1;
         movesPerSession = incrementMs = fixedMoveMs = 0;
     }
     // The allotment for the engine (Black) with these clocks, the game at historyIndex.
@@ -106,7 +104,7 @@ TEST_F(Timing, FixedTimePerMove) {
         fixedMoveMs = fixed;
         EXPECT_EQ(allot(60000, 60000), ceiling) << fixed;
     }
-    crazyhouseMode = 0;  // bughouse keeps its 90 ms below the ceiling
+    selectBughouse(searchBoard);  // bughouse keeps its 90 ms below the ceiling
     fixedMoveMs = 5000;
     EXPECT_EQ(allot(60000, 60000), 90);
 }
@@ -122,7 +120,7 @@ TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
     EXPECT_EQ(allot(1000, 90000), 2000000000);
     EXPECT_EQ(timeCeiling, 2000000000);
     analyzeMode = 0;
-    crazyhouseMode = 0;
+    selectBughouse(searchBoard);
     EXPECT_EQ(allot(1000, 90000), 40);  // not halved although behind on the clock
     EXPECT_EQ(allot(60000, 60000), 90);
     sd = 6;

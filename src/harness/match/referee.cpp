@@ -46,23 +46,16 @@ void buildRefereeTables() {
 
 }  // namespace
 
-void refereeInit() {
-    buildRefereeTables();
-    // The mate test reads the variant from here: a check a drop could parry is no mate.
-    crazyhouseMode = 0;
-}
+// The boards carry their variant; the mate test reads it from the board it is given.
+void refereeInit() { buildRefereeTables(); }
 
-void refereeInitCrazyhouse() {
-    buildRefereeTables();
-    crazyhouseMode = 1;
-}
+void refereeInitCrazyhouse() { buildRefereeTables(); }
 
 void newRefereeGame(RefereeGame& g) {
     for (Board& b : g.board) {
         newGame(b);
-        selectBughouse(b);
+        selectBughouse(b);  // the mate test follows it: a check a drop could parry is no mate
     }
-    crazyhouseMode = 0;
     g.moves.clear();
 }
 
@@ -71,11 +64,7 @@ int legalMoveCount(Board& b) {
     return legalMoves(b, list);
 }
 
-int refereeMated(Board& b) {
-    // The board's make slots say which game it plays, and so which mate rule holds.
-    crazyhouseMode = isCrazyhouseBoard(b) ? 1 : 0;
-    return isMated(b);
-}
+int refereeMated(Board& b) { return isMated(b); }
 
 std::string holdingText(const Board& b) {
     std::string out;
