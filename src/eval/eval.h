@@ -1,6 +1,6 @@
 // Evaluation module: owns the square tables, the static evaluation with its printed
-// breakdown, the exchange evaluation, the capture ordering and the four tactical tests
-// that steer the search's extensions and reductions.
+// breakdown, the exchange evaluation, the capture ordering and the tactical tests that
+// steer the search's extensions and reductions (the reduction test among them).
 #pragma once
 
 #include "position/board.h"
@@ -31,5 +31,9 @@ void evalBreakdown(Board& b, char* text, int textSize);
 
 int threatAfterMove(const Board& b, Square to);
 int escapeOrDefence(const Board& b, Square from, Square to);
+// The reduction test, asked once m is made on b: a move that gives check or looks
+// tactical (a threat, an escape or a defence) is searched without the half-ply
+// reduction of quiet moves.
+bool searchedUnreduced(const Board& b, Move m);
 int isRecaptureExtension(const Board& b);
 int standPatAllowed(const Board& b);

@@ -11,6 +11,7 @@
 #include "position/bughouse.h"
 #include "search/control.h"
 #include "search/reporter.h"
+#include "search/scores.h"
 #include "search/search.h"
 
 int iterationNumber = 1;
@@ -72,9 +73,9 @@ int searchFirstRootMove(Move m, int depth, int prev) {
     if (stopSearch) return 0;
     makeMove(b, m);
     if (e >= prev + 1)
-        e = d - search(-32000, d - e, depth - 4, 1, false);  // failed high: at least e
+        e = d - search(-kInfiniteScore, d - e, depth - 4, 1, false);  // failed high: at least e
     else
-        e = d - search(d - e, 32000, depth - 4, 1, false);  // failed low: at most e
+        e = d - search(d - e, kInfiniteScore, depth - 4, 1, false);  // failed low: at most e
     unmakeMove(b);
     return stopSearch ? 0 : e;
 }
@@ -85,16 +86,13 @@ int searchOtherRootMove(Move m, int depth, int best) {
     int d = learnProbe(b);
     timeAllotted -= 4 * d;
     limitAllotment();
-    int childDepth = depth - 6;
-    if (checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
-        escapeOrDefence(b, moveFrom(m), moveTo(m)))
-        childDepth = depth - 4;
+    const int childDepth = searchedUnreduced(b, m) ? depth - 4 : depth - 6;
     int e = d - search(d - best - 1, d - best, childDepth, 1, false);
     unmakeMove(b);
     if (stopSearch) return 0;
     if (e <= best) return e;
     makeMove(b, m);
-    e = d - search(-32000, d - e, childDepth, 1, false);
+    e = d - search(-kInfiniteScore, d - e, childDepth, 1, false);
     unmakeMove(b);
     return stopSearch ? 0 : e;
 }
@@ -103,10 +101,10 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     Board& b = searchBoard;
     Move* list = plyMoveLists[0];
     searchStartTime = lastPostTime = nowMs();
-    score = -32000;
-    int bestSeenScore = -32000;
+    score = -kInfiniteScore;
+    int bestSeenScore = -kInfiniteScore;
     Move bestSeenMove = kNoMove;
-    rootScores[1] = -32000;
+    rootScores[1] = -kInfiniteScore;
     bool alreadySearched = false;
     bool haveResult = false;  // a table move, or a first root move searched to the end
     int entryScore = 0;
@@ -114,7 +112,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     // position, where a cut-short iteration's is only that of the moves it reached.
     bool haveComplete = false;
     bool lastComplete = true;
-    int completeScore = -32000;
+    int completeScore = -kInfiniteScore;
     bool depthLimitReached = false;
 
     squareTablesFollowFactor();
@@ -153,12 +151,12 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             score = e->score;
         }
     }
-    if (!analyzeMode) ttStore(b, 32, kNoMove, -ratingDifference, -32000, 32000);
+    if (!analyzeMode) ttStore(b, 32, kNoMove, -ratingDifference, -kInfiniteScore, kInfiniteScore);
     allotTime();
 
     for (iterationNumber = startIteration; iterationNumber < maxIterations || engineSitting;) {
         rootMoveIndex = 0;
-        if (crazyhouseMode && score <= -10000 && iterationNumber > 5) {
+        if (crazyhouseMode && score <= kLostScore && iterationNumber > 5) {
             timeAllotted *= 2;
             limitAllotment();
         }
@@ -194,7 +192,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             limitAllotment();
         }
         // The first move dropped well below the second best of the last iteration.
-        if (crazyhouseMode && g + 80 < rootScores[1] && iterationNumber > 3 &&
+        if (crazyhouseMode && g + kScoreDropMargin < rootScores[1] && iterationNumber > 3 &&
             clockOf(gameBoard, gameBoard.sideToMove) > 4 * timeAllotted) {
             timeAllotted *= 2;
             limitAllotment();
@@ -221,9 +219,11 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         }
         sortByScore(list, rootScores, n);
         // A mate the engine can give ends the game at once: no reason to sit on it.
-        if (engineSitting && !analyzeMode && !crazyhouseMode && score > 20000) stopSitting();
+        if (engineSitting && !analyzeMode && !crazyhouseMode && score > kMateBound) stopSitting();
+        // A mate either way ends the search, and so does a second best move that is
+        // mated within two moves: the first is then the only one.
         if (!analyzeMode && !engineSitting &&
-            (score > 20000 || score < -20000 || rootScores[1] < -29970))
+            (score > kMateBound || score < -kMateBound || rootScores[1] < -mateScore(3)))
             stopSearch = 1;
         if (stopSearch) break;
         ++iterationNumber;
@@ -238,7 +238,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         move = list[0];
         score = completeScore;
     }
-    if (score <= -10000 && isMove(bestSeenMove) && !analyzeMode) move = bestSeenMove;
+    if (score <= kLostScore && isMove(bestSeenMove) && !analyzeMode) move = bestSeenMove;
     // Stopped before the first root move of the first iteration came back (the clock at
     // its very end, "?"): the first legal move, rather than none and a search again.
     // In bughouse the move decision has its own answer to an empty search (it sits).

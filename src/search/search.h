@@ -8,6 +8,7 @@
 
 #include "movegen/movegen.h"
 #include "position/board.h"
+#include "search/scores.h"
 
 // ---- Transposition table -----------------------------------------------------------
 struct TTEntry {
@@ -114,9 +115,8 @@ constexpr int kClockShareDivisor = 10;
 constexpr int kClockMarginMs = 60;
 constexpr int kMinimumMoveMs = 10;
 constexpr int kMoveTimeMarginMs = 100;
-// Scores beyond this bound are mates. A bughouse iteration whose first root move runs
-// into one gets its allotment multiplied (within the ceiling) to search the others.
-constexpr int kMateBound = 20000;
+// A bughouse iteration whose first root move runs into a mate (beyond kMateBound) gets
+// its allotment multiplied (within the ceiling) to search the others.
 constexpr int kMatedFirstMoveFactor = 4;
 extern double timeAllotted;  // what this move may take; the root search adjusts it
 extern double timeCeiling;   // what it may take at most, whatever the adjustments
