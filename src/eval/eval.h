@@ -13,6 +13,8 @@ void buildSquareTables();
 // search never depends on the factor drawn at random at start-up once one is set.
 void squareTablesFollowFactor();
 
+// Sorts moves with their scores, highest first; equal scores keep their order.
+void sortByScore(Move* moves, int* scores, int n);
 constexpr int goodCaptureMargin = 20;
 int staticExchange(const Board& b, Colour c, Move m);
 // Sorts a capture list (ended by its end mark) by exchange value, best first, ties in

@@ -2,7 +2,6 @@
 // moves, an aspiration test for the first move and null-window tests for the rest,
 // re-sorting after every iteration, and the report of the move found.
 #include <cstdint>
-#include <utility>
 
 #include "eval/eval.h"
 #include "eval/params.h"
@@ -23,20 +22,6 @@ int rootScores[kMaxMoves];
 
 // Past iteration 31 (only while the engine sits) the deepest nominal depth is kept:
 // the tree is then tiny or the table answers, and the depth must fit the table.
-// Repeated passes over neighbours until one exchanges nothing.
-void sortByScore(Move* moves, int* scores, int n) {
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int i = 0; i + 1 < n; ++i) {
-            if (scores[i + 1] > scores[i]) {
-                std::swap(scores[i], scores[i + 1]);
-                std::swap(moves[i], moves[i + 1]);
-                swapped = true;
-            }
-        }
-    }
-}
-
 int iterationDepthOf(int iteration) {
     if (iteration < 0) return 0;
     return iterationDepth[iteration < 31 ? iteration : 31];

@@ -100,8 +100,6 @@ void rootSearch(int maxIterations, Move& move, int& score);
 int searchFirstRootMove(Move m, int depth, int previousScore);
 int searchOtherRootMove(Move m, int depth, int bestScore);
 int iterationDepthOf(int iteration);  // also for the iterations past 31 while sitting
-// Sorts moves with their scores, highest first; equal scores keep their order.
-void sortByScore(Move* moves, int* scores, int n);
 
 // ---- Time management ------------------------------------------------------------------
 // The time control from the interface: "level MPS BASE INC" sets the first two, "st"
