@@ -36,6 +36,15 @@ constexpr int kMaxHandCount = kHandKeyCounts - 1;
 // search line (48 plies plus null moves) still fits into the per-move arrays.
 constexpr int kMaxGameHistory = kHistorySize - 80;
 
+// The piece letters by type (White's; Black's are the lower-case ones), as FEN, the
+// holdings and the move texts write them.
+inline constexpr char kPieceLetters[] = " PRNBQK";
+inline char pieceLetter(Colour c, PieceType t) {
+    return c == kWhite ? kPieceLetters[t] : char(kPieceLetters[t] | 0x20);
+}
+// The type of a piece letter in either case; kNone for any other character.
+PieceType charToPiece(char c);
+
 constexpr bool isMove(Move m) { return m < kNoMove; }
 constexpr Square moveFrom(Move m) { return m & 0xFF; }
 constexpr Square moveTo(Move m) { return (m >> 8) & 0xFF; }
