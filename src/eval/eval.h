@@ -22,6 +22,17 @@ int staticExchange(const Board& b, Colour c, Move m);
 // index of the first move after the good captures.
 int orderCaptures(Board& b, Move* list);
 
+// The terms of the static evaluation, from White's side. eval is their sum, read from
+// the side to move; the printed breakdown shows all but the hand shortage.
+struct EvalTerms {
+    int material;      // pieces on the board and in hand (the board's running sum)
+    int squares;       // the square tables (the board's running sum)
+    int control;       // board control
+    int whiteKing;     // the danger to White's king, scaled by Black's hand (never above 0)
+    int blackKing;     // the danger to Black's king, scaled by White's hand (never below 0)
+    int handShortage;  // bughouse: what each side lacks in hand to defend with
+};
+EvalTerms evalTerms(const Board& b);
 int eval(const Board& b);
 int kingDanger(const Board& b, Colour c);
 int handFactor(const Board& b, Colour c);
