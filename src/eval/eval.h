@@ -1,6 +1,7 @@
-// Evaluation module: owns the square tables, the static evaluation with its printed
-// breakdown, the exchange evaluation, the capture ordering and the tactical tests that
-// steer the search's extensions and reductions (the reduction test among them).
+// Evaluation module: owns the square tables, the static evaluation with its terms and
+// their printed breakdown, the exchange evaluation, the capture ordering with the
+// stable sort by score it shares with the search, and the tactical tests that steer
+// the search's extensions and reductions (the reduction test among them).
 #pragma once
 
 #include "position/board.h"

@@ -1,7 +1,7 @@
 // Search module: owns the transposition and learn tables, the history table with its
-// preferred target squares, the search counters and (as they arrive) the alpha-beta
-// and quiescence searches, the root search, time management, when thinking is posted
-// (through the reporter, search/reporter.h) and pondering.
+// preferred target squares, the search counters, the alpha-beta and quiescence
+// searches, the root search, time management, when thinking is posted (through the
+// reporter, search/reporter.h) and pondering. Its fixed scores are in search/scores.h.
 #pragma once
 
 #include <cstdint>
