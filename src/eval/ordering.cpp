@@ -4,8 +4,8 @@
 #include "eval/eval.h"
 #include "eval/params.h"
 
-// Bubble sort: the lists are short and mostly in order already, and equal scores keep
-// their order (the generator's, or the last iteration's).
+// Bubble sort, ended by the first pass that exchanges nothing: the lists are short,
+// and equal scores keep their order (the generator's, or the last iteration's).
 void sortByScore(Move* moves, int* scores, int n) {
     for (int end = n - 1; end > 0; --end) {
         bool swapped = false;
