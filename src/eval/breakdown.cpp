@@ -1,4 +1,5 @@
-// The one-line score breakdown of the thinking output, read from the engine's side.
+// The one-line score breakdown of the thinking output: the evaluation's terms, read
+// from the engine's side (the bughouse hand shortage is not among the printed ones).
 #include <cstdio>
 
 #include "eval/eval.h"
@@ -11,9 +12,8 @@ void evalBreakdown(Board& b, char* text, int textSize) {
         return;
     }
     const int sign = b.engineColour == kBlack ? -1 : 1;
-    const int kw = -handFactor(b, kBlack) * kingDanger(b, kWhite);
-    const int kb = handFactor(b, kWhite) * kingDanger(b, kBlack);
+    const EvalTerms t = evalTerms(b);
     std::snprintf(text, std::size_t(textSize), "(M: %+i D: %+i C: %+i KW: %+i KB: %+i )",
-                  sign * b.material, sign * b.squareBonus, sign * boardControl(b), sign * kw,
-                  sign * kb);
+                  sign * t.material, sign * t.squares, sign * t.control, sign * t.whiteKing,
+                  sign * t.blackKing);
 }

@@ -52,9 +52,25 @@ int opponentHandShortage(const Board& b) {
     return v;
 }
 
+namespace {
+
+// The terms are composed here only. Inlined into eval at every node of the search: a
+// call and the record in memory would cost eval about a nanosecond.
+[[gnu::always_inline]] inline EvalTerms composeTerms(const Board& b) {
+    return EvalTerms{b.material,
+                     b.squareBonus,
+                     boardControl(b),
+                     -handFactor(b, kBlack) * kingDanger(b, kWhite),
+                     handFactor(b, kWhite) * kingDanger(b, kBlack),
+                     handShortage(b)};
+}
+
+}  // namespace
+
+EvalTerms evalTerms(const Board& b) { return composeTerms(b); }
+
 int eval(const Board& b) {
-    int w = b.material + b.squareBonus + boardControl(b) +
-            handFactor(b, kWhite) * kingDanger(b, kBlack) -
-            handFactor(b, kBlack) * kingDanger(b, kWhite) + handShortage(b);
+    const EvalTerms t = composeTerms(b);
+    const int w = t.material + t.squares + t.control + t.whiteKing + t.blackKing + t.handShortage;
     return b.sideToMove == kWhite ? w : -w;
 }

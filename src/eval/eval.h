@@ -1,6 +1,7 @@
-// Evaluation module: owns the square tables, the static evaluation with its printed
-// breakdown, the exchange evaluation, the capture ordering and the four tactical tests
-// that steer the search's extensions and reductions.
+// Evaluation module: owns the square tables, the static evaluation with its terms and
+// their printed breakdown, the exchange evaluation, the capture ordering with the
+// stable sort by score it shares with the search, and the tactical tests that steer
+// the search's extensions and reductions (the reduction test among them).
 #pragma once
 
 #include "position/board.h"
@@ -13,6 +14,8 @@ void buildSquareTables();
 // search never depends on the factor drawn at random at start-up once one is set.
 void squareTablesFollowFactor();
 
+// Sorts moves with their scores, highest first; equal scores keep their order.
+void sortByScore(Move* moves, int* scores, int n);
 constexpr int goodCaptureMargin = 20;
 int staticExchange(const Board& b, Colour c, Move m);
 // Sorts a capture list (ended by its end mark) by exchange value, best first, ties in
@@ -20,6 +23,17 @@ int staticExchange(const Board& b, Colour c, Move m);
 // index of the first move after the good captures.
 int orderCaptures(Board& b, Move* list);
 
+// The terms of the static evaluation, from White's side. eval is their sum, read from
+// the side to move; the printed breakdown shows all but the hand shortage.
+struct EvalTerms {
+    int material;      // pieces on the board and in hand (the board's running sum)
+    int squares;       // the square tables (the board's running sum)
+    int control;       // board control
+    int whiteKing;     // the danger to White's king, scaled by Black's hand (never above 0)
+    int blackKing;     // the danger to Black's king, scaled by White's hand (never below 0)
+    int handShortage;  // bughouse: what each side lacks in hand to defend with
+};
+EvalTerms evalTerms(const Board& b);
 int eval(const Board& b);
 int kingDanger(const Board& b, Colour c);
 int handFactor(const Board& b, Colour c);
@@ -31,5 +45,9 @@ void evalBreakdown(Board& b, char* text, int textSize);
 
 int threatAfterMove(const Board& b, Square to);
 int escapeOrDefence(const Board& b, Square from, Square to);
+// The reduction test, asked once m is made on b: a move that gives check or looks
+// tactical (a threat, an escape or a defence) is searched without the half-ply
+// reduction of quiet moves.
+bool searchedUnreduced(const Board& b, Move m);
 int isRecaptureExtension(const Board& b);
 int standPatAllowed(const Board& b);

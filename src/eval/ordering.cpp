@@ -1,7 +1,26 @@
 // Capture ordering: the capture list sorted by exchange value, best first, with the
-// end of the good captures and the best gain recorded for the threat test.
+// end of the good captures and the best gain recorded for the threat test; and the
+// stable sort it shares with the root search and pondering.
 #include "eval/eval.h"
 #include "eval/params.h"
+
+// Bubble sort, ended by the first pass that exchanges nothing: the lists are short,
+// and equal scores keep their order (the generator's, or the last iteration's).
+void sortByScore(Move* moves, int* scores, int n) {
+    for (int end = n - 1; end > 0; --end) {
+        bool swapped = false;
+        for (int i = 0; i < end; ++i) {
+            if (scores[i] < scores[i + 1]) {
+                const int s = scores[i];
+                scores[i] = scores[i + 1], scores[i + 1] = s;
+                const Move m = moves[i];
+                moves[i] = moves[i + 1], moves[i + 1] = m;
+                swapped = true;
+            }
+        }
+        if (!swapped) break;
+    }
+}
 
 int orderCaptures(Board& b, Move* list) {
     int score[kMaxMoves];
@@ -12,20 +31,7 @@ int orderCaptures(Board& b, Move* list) {
         // A push promotion or an en-passant capture has no piece on its to-square.
         score[n] = b.pieceOn[moveTo(m)] ? staticExchange(b, side, m) : pieceValue[kKnight];
     }
-    // Stable bubble sort: equal scores keep the generator's order.
-    for (int end = n - 1; end > 0; --end) {
-        bool swapped = false;
-        for (int i = 0; i < end; ++i) {
-            if (score[i] < score[i + 1]) {
-                const int s = score[i];
-                score[i] = score[i + 1], score[i + 1] = s;
-                const Move m = list[i];
-                list[i] = list[i + 1], list[i + 1] = m;
-                swapped = true;
-            }
-        }
-        if (!swapped) break;
-    }
+    sortByScore(list, score, n);
     b.bestCaptureGain[b.historyIndex] = n > 0 && score[0] > 0 ? score[0] : 0;
     int good = 0;
     while (good < n && score[good] >= goodCaptureMargin) ++good;

@@ -1,30 +1,64 @@
-// The engine parameters (the personality), their defaults and their ranges.
+// The engine parameters (the personality), their defaults (one record) and their ranges.
 #include "eval/params.h"
 
 #include <cstring>
 
 #include "position/board.h"
 
-std::int32_t pieceValue[7] = {0, 100, 200, 192, 195, 390, 0};
-std::int32_t bcfactor = 10, nkfactor = 5, defactor = 3;
-std::int32_t capext = 2, checkext = 3, forceext = 2, nullreduct = 2, shallowPlies = 3, sd = 0;
+namespace {
+
+// The personality's defaults: the values the parameters start with, and those a new
+// personality sets back. nullreduct, nkfactor and defactor start with the values here
+// and are drawn at random by every new personality.
+struct Personality {
+    std::int32_t pawn, rook, knight, bishop, queen;
+    std::int32_t bcfactor, nkfactor, defactor;
+    std::int32_t capext, checkext, forceext, nullreduct, shallowPlies, sd;
+};
+constexpr Personality kDefaults = {
+    .pawn = 100,
+    .rook = 200,
+    .knight = 192,
+    .bishop = 195,
+    .queen = 390,
+    .bcfactor = 10,
+    .nkfactor = 5,
+    .defactor = 3,
+    .capext = 2,
+    .checkext = 3,
+    .forceext = 2,
+    .nullreduct = 2,
+    .shallowPlies = 3,
+    .sd = 0,
+};
+
+}  // namespace
+
+std::int32_t pieceValue[7] = {
+    0, kDefaults.pawn, kDefaults.rook, kDefaults.knight, kDefaults.bishop, kDefaults.queen, 0};
+std::int32_t bcfactor = kDefaults.bcfactor, nkfactor = kDefaults.nkfactor,
+             defactor = kDefaults.defactor;
+std::int32_t capext = kDefaults.capext, checkext = kDefaults.checkext,
+             forceext = kDefaults.forceext, nullreduct = kDefaults.nullreduct,
+             shallowPlies = kDefaults.shallowPlies, sd = kDefaults.sd;
 
 void defaultPersonality() {
-    shallowPlies = 3;
-    sd = 0;
-    checkext = 3;
-    capext = 2;
-    forceext = 2;
+    shallowPlies = kDefaults.shallowPlies;
+    sd = kDefaults.sd;
+    checkext = kDefaults.checkext;
+    capext = kDefaults.capext;
+    forceext = kDefaults.forceext;
+    // The draws come in this order from the engine's one random source.
     nullreduct = randomDraw() % 3 + 1;
     nkfactor = randomDraw() % 5 + 3;
     randomDraw();  // the third draw is not used
-    bcfactor = 10;
+    bcfactor = kDefaults.bcfactor;
     defactor = randomDraw() % 3 + 2;
-    pieceValue[kPawn] = 100;
-    pieceValue[kRook] = 200;
-    pieceValue[kKnight] = 192;
-    pieceValue[kBishop] = 195;
-    pieceValue[kQueen] = 390;
+    pieceValue[kPawn] = kDefaults.pawn;
+    pieceValue[kRook] = kDefaults.rook;
+    pieceValue[kKnight] = kDefaults.knight;
+    pieceValue[kBishop] = kDefaults.bishop;
+    pieceValue[kQueen] = kDefaults.queen;
 }
 
 // Every value the evaluation and the search compute from the parameters stays far

@@ -4,6 +4,7 @@
 // attacked squares, attack counts), so each costs a few table reads.
 #include "eval/eval.h"
 #include "eval/params.h"
+#include "movegen/movegen.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ int escapeOrDefence(const Board& b, Square f, Square t) {
             return 1;
     }
     return 0;
+}
+
+bool searchedUnreduced(const Board& b, Move m) {
+    return checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
+           escapeOrDefence(b, moveFrom(m), moveTo(m));
 }
 
 int isRecaptureExtension(const Board& b) {

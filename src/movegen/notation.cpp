@@ -37,48 +37,9 @@ constexpr Square kE1 = 32, kE8 = 39, kC1 = 16, kC8 = 23, kG1 = 48, kG8 = 55;
 }  // namespace
 
 char pieceToChar(PieceType t) {
-    switch (t) {
-        case kPawn:
-            return 'P';
-        case kRook:
-            return 'R';
-        case kKnight:
-            return 'N';
-        case kBishop:
-            return 'B';
-        case kQueen:
-            return 'Q';
-        case kKing:
-            return 'K';
-        default:
-            output("Bad piece in pieceToChar()\n");
-            return ' ';
-    }
-}
-
-PieceType charToPiece(char c) {
-    switch (c) {
-        case 'P':
-        case 'p':
-            return kPawn;
-        case 'R':
-        case 'r':
-            return kRook;
-        case 'N':
-        case 'n':
-            return kKnight;
-        case 'B':
-        case 'b':
-            return kBishop;
-        case 'Q':
-        case 'q':
-            return kQueen;
-        case 'K':
-        case 'k':
-            return kKing;
-        default:
-            return kNone;
-    }
+    if (t >= kPawn && t <= kKing) return kPieceLetters[t];
+    output("Bad piece in pieceToChar()\n");
+    return ' ';
 }
 
 char colorToChar(Colour c) {

@@ -38,7 +38,7 @@ void announceSitting(Move move, int score) {
     outputf(
         "tellics ptell sitting (%s%s). Tell me \"sitting\" if no stuff comes for me or \"go\" "
         "to make one move .\n",
-        text, score > 20000 ? " with mate" : "");
+        text, score > kMateBound ? " with mate" : "");
 }
 
 // Whether the decision still belongs to the game it started in.
@@ -115,13 +115,14 @@ void thinkAndMove(Move& move) {
                 searchAgain = 1;
                 gameBoard.timeStamp = nowMs();
             }
-            if (talks && score > -20000 && askedPartnerToSit) {
+            if (talks && score > -kMateBound && askedPartnerToSit) {
                 output("tellics ptell go (I am ok)\n");
                 askedPartnerToSit = 0;
             }
             // A pass without a playable move is no verdict on the position: its score
-            // is the -32000 of an empty search, or belongs to another position.
-            if (talks && playable && score <= -29910) {
+            // is the -kInfiniteScore of an empty search, or belongs to another position.
+            // Mated within nine moves, the engine sits and waits for pieces.
+            if (talks && playable && score <= -mateScore(9)) {
                 if (!engineSitting && mayWaitMated) {
                     if (!matedTold) {
                         output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
@@ -151,7 +152,7 @@ void thinkAndMove(Move& move) {
                             break;
                     }
                 }
-            } else if (talks && playable && score <= -20000 && !partnerSitting) {
+            } else if (talks && playable && score <= -kMateBound && !partnerSitting) {
                 searchAgain = 1;
                 gameBoard.timeStamp = nowMs();
                 output("tellics ptell sit (I am in trouble)\n");

@@ -1,5 +1,5 @@
-// The engine's version label, which names its log, settings and learn files, and the
-// web page its help texts point to.
+// Version (platform layer): owns the engine's version label, which names its log,
+// settings and learn files, and the web page its help texts point to.
 #pragma once
 
 constexpr const char* kVersionLabel = "5k.q.HollowMR.Brisk83";

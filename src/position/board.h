@@ -3,7 +3,9 @@
 // generator, making and unmaking moves in both variants, the new-game reset and
 // variant selection, the moves played on the game board (with
 // the hooks through which they reach the front end), and the FEN reader.
-// The two global boards, gameBoard and searchBoard, live here.
+// The two global boards, gameBoard and searchBoard, live here, and so do the FEN
+// writer and the board's consistency check. The encodings (square numbering, move
+// word, piece letters) are stated where their types are defined.
 //
 // The piece operations in makemove.cpp are the only code that changes the board's
 // views (pieceOn, colour/type bitboards, rotated bitboards, attack counts, running
@@ -13,10 +15,17 @@
 #include <cstdint>
 #include <type_traits>
 
+// Squares run up each file: square = file * 8 + rank, so a1 = 0, a2 = 1, ..., a8 = 7,
+// b1 = 8, e1 = 32, e8 = 39, h8 = 63 (fileOf and rankOf below). In a bitboard, bit s
+// stands for square s.
 using Square = int;
 using PieceType = int;
 using Colour = int;
 using Bitboard = std::uint64_t;
+// A move word: bits 0-7 the from-square (kDropFrom for a drop), bits 8-15 the
+// to-square, bits 16-18 the moving (or dropped) piece's type, bits 19-21 the promotion
+// type (0 for none). Castling is the king's move of two files. kNoMove (bit 23) is no
+// move; it also ends the generators' lists.
 using Move = std::uint32_t;
 using HashKey = std::uint64_t;
 
@@ -36,6 +45,15 @@ constexpr int kMaxHandCount = kHandKeyCounts - 1;
 // search line (48 plies plus null moves) still fits into the per-move arrays.
 constexpr int kMaxGameHistory = kHistorySize - 80;
 
+// The piece letters by type (White's; Black's are the lower-case ones), as FEN, the
+// holdings and the move texts write them.
+inline constexpr char kPieceLetters[] = " PRNBQK";
+inline char pieceLetter(Colour c, PieceType t) {
+    return c == kWhite ? kPieceLetters[t] : char(kPieceLetters[t] | 0x20);
+}
+// The type of a piece letter in either case; kNone for any other character.
+PieceType charToPiece(char c);
+
 constexpr bool isMove(Move m) { return m < kNoMove; }
 constexpr Square moveFrom(Move m) { return m & 0xFF; }
 constexpr Square moveTo(Move m) { return (m >> 8) & 0xFF; }
@@ -45,13 +63,14 @@ constexpr Move makeMoveWord(Square from, Square to, PieceType piece, PieceType p
     return Move(from) | Move(to) << 8 | Move(piece) << 16 | Move(promo) << 19;
 }
 
+// What unmaking a move needs that the move word does not say.
 struct UndoRecord {
-    std::int16_t savedAttackCount[2][64];
-    std::int32_t capturedPiece;
+    std::int16_t savedAttackCount[2][64];  // attackCount before the move
+    std::int32_t capturedPiece;            // the type captured (kNone: no capture)
     std::uint8_t savedCastleRight[2][2];
     std::int32_t savedEpSquare;
     HashKey savedHashKey;
-    std::uint8_t capturedWasPromoted;
+    std::uint8_t capturedWasPromoted;  // crazyhouse: the captured piece was a promoted pawn
 };
 
 // The rules a board is played under; the values are those the variant has always been
@@ -62,35 +81,38 @@ struct Board;
 using MakeMoveSlot = int (*)(Board&, Move);
 using UnmakeMoveSlot = void (*)(Board&);
 
+// A position with the moves that led to it. The per-move arrays are indexed by
+// historyIndex: the move made at index n is moveHistory[n], undone from undo[n], and
+// leaves historyIndex at n + 1.
 struct Board {
-    std::int32_t pieceOn[64];
-    Bitboard colourPieces[2];
-    Bitboard touchedSquares[kHistorySize];
-    Bitboard rotatedRanks;
-    Bitboard rotatedDiagB;
-    Bitboard rotatedDiagA;
-    Bitboard typePieces[7];
+    std::int32_t pieceOn[64];               // the piece type on each square (kNone: empty)
+    Bitboard colourPieces[2];               // the squares of each colour's pieces
+    Bitboard touchedSquares[kHistorySize];  // [n + 1]: squares the move at n newly attacks
+    Bitboard rotatedRanks;                  // occupancy with bit rank * 8 + file
+    Bitboard rotatedDiagB;                  // occupancy in the B diagonal packing
+    Bitboard rotatedDiagA;                  // occupancy in the A diagonal packing
+    Bitboard typePieces[7];                 // the squares of each piece type, both colours
     std::int32_t kingSquare[2];
-    std::int16_t attackCount[2][64];
-    std::int32_t hand[2][7];
-    std::int32_t clock[2];
-    double timeStamp;
-    std::int32_t engineColour;
+    std::int16_t attackCount[2][64];  // how many of the colour's pieces attack each square
+    std::int32_t hand[2][7];          // pieces in hand by colour and type
+    std::int32_t clock[2];            // each side's clock (ms), as the interface set it
+    double timeStamp;                 // when the turn began (nowMs); the search's time
+    std::int32_t engineColour;        // the side the engine plays
     std::int32_t sideToMove;
     std::uint8_t castleRight[2][2];  // [colour][0 queen side, 1 king side]
-    std::int32_t epSquare;
-    Bitboard promotedPieces;
-    Move moveHistory[kHistorySize];
+    std::int32_t epSquare;           // the en-passant target square, or kNoEp
+    Bitboard promotedPieces;         // crazyhouse: promoted pieces, which return as pawns
+    Move moveHistory[kHistorySize];  // the moves made, from the game's first at index 1
     UndoRecord undo[kHistorySize];
-    std::int32_t inCheckMark[kHistorySize];
-    std::int32_t bestCaptureGain[kHistorySize];
-    std::int32_t historyIndex;
-    HashKey hashKey;
+    std::int32_t inCheckMark[kHistorySize];      // the search's mark: side to move in check
+    std::int32_t bestCaptureGain[kHistorySize];  // the capture ordering's best gain
+    std::int32_t historyIndex;                   // the index of the next move (1 at a new game)
+    HashKey hashKey;                             // the position's key (positionKey)
     std::int32_t variant;  // kCrazyhouse or kBughouse: what the make and unmake slots follow
-    MakeMoveSlot makeMove;
+    MakeMoveSlot makeMove;                       // the variant's rules: crazyhouse or bughouse
     UnmakeMoveSlot unmakeMove;
-    std::int32_t material;
-    std::int32_t squareBonus;
+    std::int32_t material;     // the running material sum from White's side (verify.cpp)
+    std::int32_t squareBonus;  // the running square-table sum from White's side
 };
 static_assert(std::is_trivially_copyable_v<Board>, "a Board is copied byte for byte");
 

@@ -1,8 +1,8 @@
-// Bughouse state flags: what the engine and its partner have agreed about sitting and
-// moving. The partner module sets them from tells and its sitting decisions; they live
-// here, below every module that reads them: a new game resets them, the evaluation
-// leaves out its hand terms while no pieces are expected, and the root search goes on
-// while the engine sits.
+// Bughouse state (position layer): owns the flags of what the engine and its partner
+// have agreed about sitting and moving. The partner module sets them from tells and
+// its sitting decisions; they live here, below every module that reads them: a new
+// game resets them, the evaluation leaves out its hand terms while no pieces are
+// expected, and the root search goes on while the engine sits.
 #pragma once
 
 #include <cstdint>

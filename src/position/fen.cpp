@@ -6,6 +6,12 @@
 
 #include "position/board.h"
 
+PieceType charToPiece(char c) {
+    for (PieceType t = kPawn; t <= kKing; ++t)
+        if (c == kPieceLetters[t] || c == char(kPieceLetters[t] | 0x20)) return t;
+    return kNone;
+}
+
 namespace {
 
 Board scratch;  // the position is built here and copied over the board when it is sound
@@ -18,25 +24,6 @@ struct FenError {
         return -1;
     }
 };
-
-PieceType letterType(char c) {
-    switch (c | 0x20) {
-        case 'p':
-            return kPawn;
-        case 'r':
-            return kRook;
-        case 'n':
-            return kKnight;
-        case 'b':
-            return kBishop;
-        case 'q':
-            return kQueen;
-        case 'k':
-            return kKing;
-        default:
-            return kNone;
-    }
-}
 
 const char* colourName(Colour c) { return c == kWhite ? "white" : "black"; }
 const char* typeName(PieceType t) {
@@ -64,7 +51,7 @@ const char* readField(const char* p, char* out, int outSize) {
 int readHoldings(Board& b, const char* p, const char* end, FenError& err) {
     for (; p < end; ++p) {
         if (*p == '-') continue;
-        PieceType t = letterType(*p);
+        PieceType t = charToPiece(*p);
         if (t == kNone || t == kKing) {
             char msg[64];
             std::snprintf(msg, sizeof msg, "unknown letter '%c' in the holdings", *p);
@@ -91,7 +78,7 @@ int readPlacement(Board& b, const char* field, FenError& err) {
             if (c >= '1' && c <= '8') {
                 file += c - '0';
             } else {
-                PieceType t = letterType(c);
+                PieceType t = charToPiece(c);
                 if (t == kNone) {
                     std::snprintf(msg, sizeof msg, "unknown letter '%c' on the board", c);
                     return err.fail(msg);
@@ -271,8 +258,7 @@ int boardToFen(const Board& b, char* out, int outSize) {
                 continue;
             }
             if (empty) text[n++] = char('0' + empty), empty = 0;
-            char c = " PRNBQK"[t];
-            text[n++] = colourOn(b, s) == kBlack ? char(c | 0x20) : c;
+            text[n++] = pieceLetter(colourOn(b, s), t);
             if (b.promotedPieces & squareBit[s]) text[n++] = '~';
         }
         if (empty) text[n++] = char('0' + empty);
@@ -281,8 +267,7 @@ int boardToFen(const Board& b, char* out, int outSize) {
     text[n++] = '[';
     for (Colour c = 0; c < 2; ++c)
         for (PieceType t : {kQueen, kRook, kBishop, kKnight, kPawn})
-            for (int i = 0; i < b.hand[c][t] && n < 140; ++i)
-                text[n++] = c == kWhite ? " PRNBQK"[t] : " prnbqk"[t];
+            for (int i = 0; i < b.hand[c][t] && n < 140; ++i) text[n++] = pieceLetter(c, t);
     text[n++] = ']';
     text[n] = 0;
     char castling[5];

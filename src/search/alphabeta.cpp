@@ -6,6 +6,7 @@
 #include "eval/params.h"
 #include "movegen/movegen.h"
 #include "search/control.h"
+#include "search/scores.h"
 #include "search/search.h"
 
 Move plyMoveLists[kMaxPly][kPlyListSize];
@@ -29,10 +30,7 @@ inline void copyLine(int ply, Move m) {
 
 // A quiet move keeps its full depth when it checks or looks tactical.
 inline int quietChildDepth(const Board& b, Move m, int depth) {
-    if (checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
-        escapeOrDefence(b, moveFrom(m), moveTo(m)))
-        return depth;
-    return depth - 2;
+    return searchedUnreduced(b, m) ? depth : depth - 2;
 }
 
 // Searches one child and updates the node's best score, move and line. A quiet move
@@ -78,7 +76,7 @@ bool searchMoveClass(int& alpha, int beta, int& best, Move& bestMove, int depth,
 int search(int alpha, int beta, int depth, int ply, bool nullChild) {
     Board& b = searchBoard;
     int ext = -4;  // the ply the child loses
-    int best = -32000;
+    int best = -kInfiniteScore;
     Move bestMove = kNoMove;
 
     searchHooks.searchPollInput();
@@ -86,7 +84,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
     if (ply > selectiveDepth) selectiveDepth = ply;
     pvLength[ply] = 0;
     if (stopSearch) return 0;
-    if (checkCount(b, opposite(b.sideToMove))) return 32000;  // the last move was illegal
+    if (checkCount(b, opposite(b.sideToMove))) return kInfiniteScore;  // the last move was illegal
 
     const int origAlpha = alpha, origBeta = beta;
     Move hashMove = kNoMove;
@@ -169,7 +167,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
                     return best;
                 }
             } else {
-                best = -10000;  // the side may not stand pat
+                best = kShallowFloorScore;  // the side may not stand pat
             }
             if (isMove(hashMove))
                 searchChild(hashMove, alpha, beta, best, bestMove, ext + depth, ply);
@@ -179,13 +177,13 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
         }
     }
 
-    if (best == -32000) {  // no legal move, in check or not
+    if (best == -kInfiniteScore) {  // no legal move, in check or not
         if (isCrazyhouse(b) || checkNotBlockable(b))
-            best = opponentHandShortage(b) - 30000;
+            best = opponentHandShortage(b) - kMateScore;
         else
-            best = -18000;  // a dropped piece could parry: lost unless the partner sends one
+            best = kParryableMateScore;  // a drop could parry: lost unless the partner sends one
     }
-    if (best <= -20000) best += 10;
+    if (best <= -kMateBound) best += kMateStep;
     if (stopSearch) return best;
     ttStore(b, depth > 0 ? depth : 0, bestMove, best, origAlpha, origBeta);
     if (isMove(bestMove) && b.pieceOn[moveTo(bestMove)] == kNone)

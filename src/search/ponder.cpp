@@ -6,6 +6,7 @@
 #include "movegen/movegen.h"
 #include "search/control.h"
 #include "search/reporter.h"
+#include "search/scores.h"
 #include "search/search.h"
 
 namespace {
@@ -35,9 +36,12 @@ void ponder() {
         for (int i = 0; i < n && !stopSearch; ++i) {
             // A reply that scored well below the one before gets a ply less, and so do
             // all after it.
-            if (i > 0 && iterationNumber > 3 && replyScores[i - 1] > replyScores[i] + 80) r -= 4;
+            if (i > 0 && iterationNumber > 3 &&
+                replyScores[i - 1] > replyScores[i] + kScoreDropMargin)
+                r -= 4;
             makeMove(b, replies[i]);
-            int s = -search(-32000, 32000, iterationDepth[iterationNumber - 1] + r, 1, true);
+            int s = -search(-kInfiniteScore, kInfiniteScore,
+                            iterationDepth[iterationNumber - 1] + r, 1, true);
             unmakeMove(b);
             if (!stopSearch) replyScores[i] = s;
         }

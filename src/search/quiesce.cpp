@@ -3,12 +3,14 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/control.h"
+#include "search/scores.h"
 #include "search/search.h"
 
 int quiesce(int alpha, int beta, int ply) {
     Board& b = searchBoard;
     if (stopSearch) return eval(b);
-    if (checkCount(b, opposite(b.sideToMove))) return 32000;  // the last capture was illegal
+    if (checkCount(b, opposite(b.sideToMove)))
+        return kInfiniteScore;  // the last capture was illegal
     if (ply >= kMaxPly) return eval(b);
     Move* list = plyMoveLists[ply];
     if (generateCaptures(b, list) == 0) return eval(b);

@@ -2,7 +2,6 @@
 // moves, an aspiration test for the first move and null-window tests for the rest,
 // re-sorting after every iteration, and the report of the move found.
 #include <cstdint>
-#include <utility>
 
 #include "eval/eval.h"
 #include "eval/params.h"
@@ -11,6 +10,7 @@
 #include "position/bughouse.h"
 #include "search/control.h"
 #include "search/reporter.h"
+#include "search/scores.h"
 #include "search/search.h"
 
 int iterationNumber = 1;
@@ -22,20 +22,6 @@ int rootScores[kMaxMoves];
 
 // Past iteration 31 (only while the engine sits) the deepest nominal depth is kept:
 // the tree is then tiny or the table answers, and the depth must fit the table.
-// Repeated passes over neighbours until one exchanges nothing.
-void sortByScore(Move* moves, int* scores, int n) {
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int i = 0; i + 1 < n; ++i) {
-            if (scores[i + 1] > scores[i]) {
-                std::swap(scores[i], scores[i + 1]);
-                std::swap(moves[i], moves[i + 1]);
-                swapped = true;
-            }
-        }
-    }
-}
-
 int iterationDepthOf(int iteration) {
     if (iteration < 0) return 0;
     return iterationDepth[iteration < 31 ? iteration : 31];
@@ -72,9 +58,9 @@ int searchFirstRootMove(Move m, int depth, int prev) {
     if (stopSearch) return 0;
     makeMove(b, m);
     if (e >= prev + 1)
-        e = d - search(-32000, d - e, depth - 4, 1, false);  // failed high: at least e
+        e = d - search(-kInfiniteScore, d - e, depth - 4, 1, false);  // failed high: at least e
     else
-        e = d - search(d - e, 32000, depth - 4, 1, false);  // failed low: at most e
+        e = d - search(d - e, kInfiniteScore, depth - 4, 1, false);  // failed low: at most e
     unmakeMove(b);
     return stopSearch ? 0 : e;
 }
@@ -85,16 +71,13 @@ int searchOtherRootMove(Move m, int depth, int best) {
     int d = learnProbe(b);
     timeAllotted -= 4 * d;
     limitAllotment();
-    int childDepth = depth - 6;
-    if (checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
-        escapeOrDefence(b, moveFrom(m), moveTo(m)))
-        childDepth = depth - 4;
+    const int childDepth = searchedUnreduced(b, m) ? depth - 4 : depth - 6;
     int e = d - search(d - best - 1, d - best, childDepth, 1, false);
     unmakeMove(b);
     if (stopSearch) return 0;
     if (e <= best) return e;
     makeMove(b, m);
-    e = d - search(-32000, d - e, childDepth, 1, false);
+    e = d - search(-kInfiniteScore, d - e, childDepth, 1, false);
     unmakeMove(b);
     return stopSearch ? 0 : e;
 }
@@ -104,10 +87,10 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     Move* list = plyMoveLists[0];
     searchStartTime = lastPostTime = nowMs();
     selectiveDepth = 0;
-    score = -32000;
-    int bestSeenScore = -32000;
+    score = -kInfiniteScore;
+    int bestSeenScore = -kInfiniteScore;
     Move bestSeenMove = kNoMove;
-    rootScores[1] = -32000;
+    rootScores[1] = -kInfiniteScore;
     bool alreadySearched = false;
     bool haveResult = false;  // a table move, or a first root move searched to the end
     int entryScore = 0;
@@ -115,7 +98,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     // position, where a cut-short iteration's is only that of the moves it reached.
     bool haveComplete = false;
     bool lastComplete = true;
-    int completeScore = -32000;
+    int completeScore = -kInfiniteScore;
     bool depthLimitReached = false;
 
     squareTablesFollowFactor();
@@ -154,12 +137,12 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             score = e->score;
         }
     }
-    if (!analyzeMode) ttStore(b, 32, kNoMove, -ratingDifference, -32000, 32000);
+    if (!analyzeMode) ttStore(b, 32, kNoMove, -ratingDifference, -kInfiniteScore, kInfiniteScore);
     allotTime();
 
     for (iterationNumber = startIteration; iterationNumber < maxIterations || engineSitting;) {
         rootMoveIndex = 0;
-        if (isCrazyhouse(b) && score <= -10000 && iterationNumber > 5) {
+        if (isCrazyhouse(b) && score <= kLostScore && iterationNumber > 5) {
             timeAllotted *= 2;
             limitAllotment();
         }
@@ -195,7 +178,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             limitAllotment();
         }
         // The first move dropped well below the second best of the last iteration.
-        if (isCrazyhouse(b) && g + 80 < rootScores[1] && iterationNumber > 3 &&
+        if (isCrazyhouse(b) && g + kScoreDropMargin < rootScores[1] && iterationNumber > 3 &&
             clockOf(gameBoard, gameBoard.sideToMove) > 4 * timeAllotted) {
             timeAllotted *= 2;
             limitAllotment();
@@ -222,9 +205,11 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         }
         sortByScore(list, rootScores, n);
         // A mate the engine can give ends the game at once: no reason to sit on it.
-        if (engineSitting && !analyzeMode && !isCrazyhouse(b) && score > 20000) stopSitting();
+        if (engineSitting && !analyzeMode && !isCrazyhouse(b) && score > kMateBound) stopSitting();
+        // A mate either way ends the search, and so does a second best move that is
+        // mated within two moves: the first is then the only one.
         if (!analyzeMode && !engineSitting &&
-            (score > 20000 || score < -20000 || rootScores[1] < -29970))
+            (score > kMateBound || score < -kMateBound || rootScores[1] < -mateScore(3)))
             stopSearch = 1;
         if (stopSearch) break;
         ++iterationNumber;
@@ -239,7 +224,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         move = list[0];
         score = completeScore;
     }
-    if (score <= -10000 && isMove(bestSeenMove) && !analyzeMode) move = bestSeenMove;
+    if (score <= kLostScore && isMove(bestSeenMove) && !analyzeMode) move = bestSeenMove;
     // Stopped before the first root move of the first iteration came back (the clock at
     // its very end, "?"): the first legal move, rather than none and a search again.
     // In bughouse the move decision has its own answer to an empty search (it sits).

@@ -1,13 +1,14 @@
 // Search module: owns the transposition and learn tables, the history table with its
-// preferred target squares, the search counters and (as they arrive) the alpha-beta
-// and quiescence searches, the root search, time management, when thinking is posted
-// (through the reporter, search/reporter.h) and pondering.
+// preferred target squares, the search counters, the alpha-beta and quiescence
+// searches, the root search, time management, when thinking is posted (through the
+// reporter, search/reporter.h) and pondering. Its fixed scores are in search/scores.h.
 #pragma once
 
 #include <cstdint>
 
 #include "movegen/movegen.h"
 #include "position/board.h"
+#include "search/scores.h"
 
 // ---- Transposition table -----------------------------------------------------------
 struct TTEntry {
@@ -102,8 +103,6 @@ void rootSearch(int maxIterations, Move& move, int& score);
 int searchFirstRootMove(Move m, int depth, int previousScore);
 int searchOtherRootMove(Move m, int depth, int bestScore);
 int iterationDepthOf(int iteration);  // also for the iterations past 31 while sitting
-// Sorts moves with their scores, highest first; equal scores keep their order.
-void sortByScore(Move* moves, int* scores, int n);
 
 // ---- Time management ------------------------------------------------------------------
 // The time control from the interface: "level MPS BASE INC" sets the first two, "st"
@@ -118,9 +117,8 @@ constexpr int kClockShareDivisor = 10;
 constexpr int kClockMarginMs = 60;
 constexpr int kMinimumMoveMs = 10;
 constexpr int kMoveTimeMarginMs = 100;
-// Scores beyond this bound are mates. A bughouse iteration whose first root move runs
-// into one gets its allotment multiplied (within the ceiling) to search the others.
-constexpr int kMateBound = 20000;
+// A bughouse iteration whose first root move runs into a mate (beyond kMateBound) gets
+// its allotment multiplied (within the ceiling) to search the others.
 constexpr int kMatedFirstMoveFactor = 4;
 extern double timeAllotted;  // what this move may take; the root search adjusts it
 extern double timeCeiling;   // what it may take at most, whatever the adjustments

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "search/control.h"
 #include "search/reporter.h"
+#include "search/scores.h"
 #include "search/search.h"
 
 std::int32_t searchStartTime = 0, lastPostTime = 0, lastStatusTime = 0;
@@ -42,7 +43,7 @@ void postThinking(int score) {
     for (int i = 0; i < pvLength[0] && k < 9; ++i, ++k) makeMove(b, pvTable[0][i]);
 
     const bool crazyhouseEnd = isCrazyhouse(b) && stopSearch;
-    if (crazyhouseEnd && score <= 20000) markDecisivePoint(score);
+    if (crazyhouseEnd && score <= kMateBound) markDecisivePoint(score);
     searchReporter.onThinking(
         ThinkingReport{iterationNumber, score, searchNodes, now - searchStartTime, elapsed,
                        pvTable[0], pvLength[0], k, &b, crazyhouseEnd,

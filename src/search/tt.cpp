@@ -4,6 +4,7 @@
 // must not lose learned values, which quit writes back to the learn file.
 #include <cstdlib>
 
+#include "search/scores.h"
 #include "search/search.h"
 
 TTEntry* transpositionTable[2] = {nullptr, nullptr};
@@ -82,19 +83,19 @@ void ttStore(const Board& b, int depth, Move move, int score, int alpha, int bet
     if (!current) ++ttFreshStores;
     bool bound = score >= beta || score <= alpha;
     if (current && depth <= e->depth &&
-        (ttBound(*e) == kExact || (bound && score > -20000 && score < 20000)))
+        (ttBound(*e) == kExact || (bound && score > -kMateBound && score < kMateBound)))
         return;
     e->keyMid = keyMid(b.hashKey);
     e->keyHigh = keyHigh(b.hashKey);
     int type;
     if (score >= beta) {
-        type = score >= 20000 ? kExact : kLowerBound;
-        if (score >= 20000) depth = 128;
+        type = score >= kMateBound ? kExact : kLowerBound;
+        if (score >= kMateBound) depth = 128;
     } else if (score > alpha) {
         type = kExact;
     } else {
-        type = score <= -20000 ? kExact : kUpperBound;
-        if (score <= -20000) depth = 128;
+        type = score <= -kMateBound ? kExact : kUpperBound;
+        if (score <= -kMateBound) depth = 128;
     }
     e->score = std::int16_t(score);
     e->depth = std::uint8_t(depth);

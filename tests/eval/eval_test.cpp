@@ -208,6 +208,42 @@ TEST_F(Eval, BreakdownAddsUpToTheScore) {
     }
 }
 
+// eval and the breakdown share one record of terms: the printed five plus the bughouse
+// hand shortage, which is not printed, add up to the score in both variants, and the
+// record holds what is printed.
+TEST_F(Eval, TermsAddUpToTheScoreInBothVariants) {
+    const char* fens[] = {
+        kKnightG4,
+        "4k3/8/8/8/8/8/8/4K3[RNPq] w - - 0 1",
+        "r4rk1/ppp2ppp/2n5/3qN3/5n2/3P4/PPP2PPP/R2Q1RK1[BBNpp] b - - 0 12",
+        "6k1/5ppp/8/8/8/8/5PPP/6K1[QRRBBNNPPPPP] w - - 0 30",
+        "2kr3r/ppp2ppp/2n5/8/4q3/8/PPP2PPP/R3K2R[NBbp] w KQ - 0 15",
+    };
+    bool sawShortage = false;
+    for (const char* fen : fens) {
+        for (bool bughouse : {false, true}) {
+            setUp(fen, bughouse);
+            setEngineColour(b, kWhite);
+            const EvalTerms t = evalTerms(b);
+            int m, d, c, kw, kb;
+            ASSERT_EQ(std::sscanf(breakdown(b).c_str(), "(M: %d D: %d C: %d KW: %d KB: %d )", &m,
+                                  &d, &c, &kw, &kb),
+                      5)
+                << fen;
+            EXPECT_EQ(m, t.material) << fen;
+            EXPECT_EQ(d, t.squares) << fen;
+            EXPECT_EQ(c, t.control) << fen;
+            EXPECT_EQ(kw, t.whiteKing) << fen;
+            EXPECT_EQ(kb, t.blackKing) << fen;
+            EXPECT_EQ(t.handShortage, handShortage(b)) << fen;
+            const int white = b.sideToMove == kWhite ? eval(b) : -eval(b);
+            EXPECT_EQ(m + d + c + kw + kb + t.handShortage, white) << fen << " " << bughouse;
+            sawShortage = sawShortage || t.handShortage != 0;
+        }
+    }
+    EXPECT_TRUE(sawShortage);
+}
+
 TEST_F(Eval, BreakdownKeepsToItsBuffer) {
     setUp(kKnightG4);
     setEngineColour(b, kWhite);

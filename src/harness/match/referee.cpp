@@ -11,8 +11,6 @@
 
 namespace {
 
-const char kPieceLetters[] = " PRNBQK";
-
 bool isCapture(const Board& b, Move m) {
     if (moveFrom(m) == kDropFrom) return false;
     if (b.pieceOn[moveTo(m)] != kNone) return true;
@@ -72,8 +70,7 @@ std::string holdingText(const Board& b) {
         if (c == kBlack) out += ' ';
         out += '[';
         for (PieceType t : {kPawn, kKnight, kBishop, kRook, kQueen})
-            for (int i = 0; i < b.hand[c][t]; ++i)
-                out += c == kWhite ? kPieceLetters[t] : char(kPieceLetters[t] | 0x20);
+            for (int i = 0; i < b.hand[c][t]; ++i) out += pieceLetter(c, t);
         out += ']';
     }
     return out;
