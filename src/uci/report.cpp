@@ -6,17 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "search/scores.h"
 #include "search/search.h"
 #include "uci/session.h"
 
 namespace {
 
-// The search scores a mate as kMateScore less kMateStep for every move to it (the
-// mated side's score rises by one step at each of its own nodes on the way up).
-constexpr int kMateScore = 30000;
-constexpr int kMateStep = 10;
-
-// "cp X" or "mate N" (negative when the engine is mated).
+// "cp X" or "mate N" (negative when the engine is mated): a mate in n moves scores
+// mateScore(n).
 void scoreText(int score, char* text, int size) {
     if (score > kMateBound || score < -kMateBound) {
         const int distance = kMateScore - (score > 0 ? score : -score);
