@@ -108,8 +108,8 @@ struct Board {
     std::int32_t bestCaptureGain[kHistorySize];  // the capture ordering's best gain
     std::int32_t historyIndex;                   // the index of the next move (1 at a new game)
     HashKey hashKey;                             // the position's key (positionKey)
-    std::int32_t variant;  // kCrazyhouse or kBughouse: what the make and unmake slots follow
-    MakeMoveSlot makeMove;                       // the variant's rules: crazyhouse or bughouse
+    Variant variant;        // kCrazyhouse or kBughouse: what the make and unmake slots follow
+    MakeMoveSlot makeMove;  // the variant's rules: crazyhouse or bughouse
     UnmakeMoveSlot unmakeMove;
     std::int32_t material;     // the running material sum from White's side (verify.cpp)
     std::int32_t squareBonus;  // the running square-table sum from White's side

@@ -28,7 +28,7 @@ void commandPing(const CommandLine& c) { outputf("pong %d\n", readNumber(c.word[
 
 void commandSetboard(const CommandLine& c) {
     char error[256];
-    selectVariant(fenCheck, Variant(gameBoard.variant));
+    selectVariant(fenCheck, gameBoard.variant);
     if (setupFen(fenCheck, c.rest, error, sizeof error) != 0) {
         outputf("%s\n", error);
         return;
