@@ -108,11 +108,11 @@ void prepareEngine() {
 Outcome searchSample(const Sample& s) {
     prepareEngine();
     defaultPersonality();
-    nullreduct = 2;
-    nkfactor = 5;
-    defactor = 3;  // read only when the square tables are built
+    personality.nullreduct = 2;
+    personality.nkfactor = 5;
+    personality.defactor = 3;  // read only when the square tables are built
     buildSquareTables();
-    sd = s.sd;
+    personality.sd = s.sd;
     analyzeMode = forceMode = learnOn = 0;
     engineSitting = partnerSitting = partnerSaidGo = 0;
     ratingDifference = 0;
@@ -145,7 +145,7 @@ Outcome searchSample(const Sample& s) {
     out.seconds = std::chrono::duration<double>(end - begin).count();
     out.nodes = (long long)searchNodes + quiesceNodes;
     out.completedPlies = iterationNumber - 1;
-    sd = 0;
+    personality.sd = 0;
     return out;
 }
 

@@ -11,9 +11,9 @@ void initEngineForTests() {
     if (!built) {
         seedRandom(12345);
         defaultPersonality();
-        defactor = 3;
-        nkfactor = 5;
-        nullreduct = 2;
+        personality.defactor = 3;
+        personality.nkfactor = 5;
+        personality.nullreduct = 2;
         buildTables();
         buildSquareTables();
         // The front end that every in-process test searches and plays with, unless it

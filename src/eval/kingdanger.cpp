@@ -28,5 +28,5 @@ int kingDanger(const Board& b, Colour a) {
         if (step) total += (total >> 2) + step;
     }
     const int danger = total - relief;
-    return danger > 0 ? danger * nkfactor : 0;
+    return danger > 0 ? danger * personality.nkfactor : 0;
 }

@@ -29,7 +29,8 @@ int orderCaptures(Board& b, Move* list) {
     for (; n < kMaxMoves && isMove(list[n]); ++n) {
         const Move m = list[n];
         // A push promotion or an en-passant capture has no piece on its to-square.
-        score[n] = b.pieceOn[moveTo(m)] ? staticExchange(b, side, m) : pieceValue[kKnight];
+        score[n] =
+            b.pieceOn[moveTo(m)] ? staticExchange(b, side, m) : personality.pieceValue[kKnight];
     }
     sortByScore(list, score, n);
     b.bestCaptureGain[b.historyIndex] = n > 0 && score[0] > 0 ? score[0] : 0;

@@ -42,17 +42,17 @@ void buildSquareTables() {
         if (!sources[t]) continue;
         for (Square s = 0; s < 64; ++s) {
             int f = fileOf(s), r = rankOf(s);
-            squareTable[kWhite][t][s] = sources[t][7 - r][f] * defactor;
+            squareTable[kWhite][t][s] = sources[t][7 - r][f] * personality.defactor;
             // Black's table is White's mirrored top to bottom.
-            squareTable[kBlack][t][s] = sources[t][r][f] * defactor;
+            squareTable[kBlack][t][s] = sources[t][r][f] * personality.defactor;
         }
     }
     tablesBuilt = true;
-    builtFactor = defactor;
+    builtFactor = personality.defactor;
 }
 
 void squareTablesFollowFactor() {
-    if (tablesBuilt && builtFactor == defactor) return;
+    if (tablesBuilt && builtFactor == personality.defactor) return;
     buildSquareTables();
     // The boards' running sums were made with the old tables; from the sums of the new
     // ones every later make and unmake stays exact.

@@ -35,19 +35,19 @@ inline void flipOccupancy(Board& b, Square s) {
 
 inline void sumsGain(Board& b, Colour c, PieceType t, Square s) {
     if (c == kWhite) {
-        b.material += pieceValue[t];
+        b.material += personality.pieceValue[t];
         b.squareBonus += squareTable[kWhite][t][s];
     } else {
-        b.material -= pieceValue[t];
+        b.material -= personality.pieceValue[t];
         b.squareBonus -= squareTable[kBlack][t][s];
     }
 }
 inline void sumsLose(Board& b, Colour c, PieceType t, Square s) {
     if (c == kWhite) {
-        b.material -= pieceValue[t];
+        b.material -= personality.pieceValue[t];
         b.squareBonus -= squareTable[kWhite][t][s];
     } else {
-        b.material += pieceValue[t];
+        b.material += personality.pieceValue[t];
         b.squareBonus += squareTable[kBlack][t][s];
     }
 }
@@ -201,7 +201,7 @@ int makeVariant(Board& b, Move m) {
     if (f == kDropFrom) {
         b.touchedSquares[n + 1] = addPieceT<true, true>(b, S, p, t);
         b.hand[S][p] -= 1;
-        b.material += S == kWhite ? -pieceValue[p] : pieceValue[p];
+        b.material += S == kWhite ? -personality.pieceValue[p] : personality.pieceValue[p];
         handKeyDown(b, S, p);
         toggleEpKey(b, b.epSquare);
         toggleEpKey(b, kNoEp);
@@ -271,7 +271,7 @@ void unmakeVariant(Board& b) {
     if (f == kDropFrom) {
         removePieceT<false, false>(b, S, p, t);
         b.hand[S][p] += 1;
-        b.material += S == kWhite ? pieceValue[p] : -pieceValue[p];
+        b.material += S == kWhite ? personality.pieceValue[p] : -personality.pieceValue[p];
         b.epSquare = u.savedEpSquare;
         b.hashKey = u.savedHashKey;
         std::memcpy(b.attackCount, u.savedAttackCount, sizeof b.attackCount);

@@ -14,14 +14,15 @@ int materialFromScratch(const Board& b) {
         if (!t) continue;
         Colour c = colourOn(b, s);
         if (isCrazyhouse(b) && (b.promotedPieces & squareBit[s])) {
-            army[c] += pieceValue[kPawn];
-            promotedExcess[c] += pieceValue[t] - pieceValue[kPawn];
+            army[c] += personality.pieceValue[kPawn];
+            promotedExcess[c] += personality.pieceValue[t] - personality.pieceValue[kPawn];
         } else {
-            army[c] += pieceValue[t];
+            army[c] += personality.pieceValue[t];
         }
     }
     for (Colour c = 0; c < 2; ++c)
-        for (PieceType t = kPawn; t <= kQueen; ++t) army[c] += b.hand[c][t] * pieceValue[t];
+        for (PieceType t = kPawn; t <= kQueen; ++t)
+            army[c] += b.hand[c][t] * personality.pieceValue[t];
     if (!isCrazyhouse(b)) return army[kWhite] - army[kBlack];
     // In crazyhouse a capture moves a piece from one army into the other's hand but
     // changes the running sum by its value once, so the sum is half the difference of

@@ -109,21 +109,21 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
         if (isPlausibleMove(b, e->move)) hashMove = e->move;
     }
 
-    if (!nullChild && isRecaptureExtension(b)) ext = capext - 4;
+    if (!nullChild && isRecaptureExtension(b)) ext = personality.capext - 4;
 
     if (checkCount(b, b.sideToMove)) {
         // A chain of checks and evasions is not stopped by the horizon; at the last
         // row of lists and lines the evaluation stands in.
         if (ply >= kMaxPly - 1) return eval(b);
         setInCheckMark(b, 1);
-        if (ply < 2 * iterationNumber) ext += checkext;
+        if (ply < 2 * iterationNumber) ext += personality.checkext;
         int childDepth = ext + depth;
         Move* list = plyMoveLists[ply];
         int n = 0;
         if (isMove(hashMove)) list[n++] = hashMove;
         n += generateEvasionCaptures(b, list + n);
         n += generateEvasionMoves(b, list + n);
-        if (n == 1 || (isMove(hashMove) && n == 2)) childDepth += forceext;
+        if (n == 1 || (isMove(hashMove) && n == 2)) childDepth += personality.forceext;
         for (int i = 0; i < n; ++i) {
             Move m = list[i];
             if (i > 0 && m == hashMove) continue;
@@ -137,10 +137,11 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
             ttStore(b, 3, kNoMove, q, origAlpha, origBeta);
             return q;
         }
-        if (depth > 4 * shallowPlies) {
-            if (!nullChild && nullreduct != 0) {
+        if (depth > 4 * personality.shallowPlies) {
+            if (!nullChild && personality.nullreduct != 0) {
                 makeNullMove(b);
-                int s = -search(-beta, 1 - beta, depth - 4 * nullreduct - 4, ply + 1, true);
+                int s =
+                    -search(-beta, 1 - beta, depth - 4 * personality.nullreduct - 4, ply + 1, true);
                 unmakeNullMove(b);
                 if (s >= beta) {
                     if (!stopSearch)

@@ -148,8 +148,8 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         }
         // The first iteration always runs, whatever the depth limit: "sd 1" plays too.
         if (!engineSitting && iterationNumber >= 2 &&
-            (timeUp(gameBoard) || (sd != 0 && iterationNumber >= sd))) {
-            depthLimitReached = sd != 0 && iterationNumber >= sd;
+            (timeUp(gameBoard) || (personality.sd != 0 && iterationNumber >= personality.sd))) {
+            depthLimitReached = personality.sd != 0 && iterationNumber >= personality.sd;
             stopSearch = 1;
             break;
         }

@@ -73,7 +73,7 @@ void allotTime() {
         // A bughouse move takes 90 ms. Under a depth limit the depth ends the search
         // instead (the depth limit is how a bughouse search is made deeper), and the
         // ceiling still protects the clock.
-        timeAllotted = sd != 0 ? timeCeiling : 90;
+        timeAllotted = personality.sd != 0 ? timeCeiling : 90;
     } else if (fixedMoveMs > 0) {
         timeAllotted = timeCeiling;
     } else {

@@ -208,7 +208,7 @@ void uciRunInput(int timeoutMs) {
 void runUci() {
     widenInputLines();
     uciInstallFrontEnd();
-    uci.settingsDepth = sd;
+    uci.settingsDepth = personality.sd;
     gameActive = forceMode = analyzeMode = xboardMode = 0;
     newUciGame();
     commandUci("");

@@ -213,7 +213,7 @@ void uciGo(const char* args) {
     // more makes the next control movestogo moves away.
     movesPerSession = g.movesToGo > 0 ? (b.historyIndex - 1) / 2 + g.movesToGo : 0;
     fixedMoveMs = g.moveTime;
-    sd = g.depth > 0 ? g.depth + kSdOverDepth : uci.settingsDepth;
+    personality.sd = g.depth > 0 ? g.depth + kSdOverDepth : uci.settingsDepth;
     uci.clocked = g.clock[us] >= 0 || g.moveTime > 0;
     uci.nodeLimit = g.nodes;
     uci.waitsForStop = g.infinite || g.ponder;
@@ -241,7 +241,7 @@ void uciGo(const char* args) {
     while (uci.waitsForStop && !uci.stopped && !uci.deferred) uciRunInput(kWaitSliceMs);
     uci.searching = false;
     uci.waitsForStop = uci.ponderSearch = false;
-    sd = uci.settingsDepth;
+    personality.sd = uci.settingsDepth;
     printBestmove(move);
 }
 

@@ -90,9 +90,9 @@ TEST_F(Eval, BoardControlCountsFilesCToG) {
     EXPECT_EQ(boardControl(b), 10);
     setUp("4k3/8/8/8/8/8/8/4K2N[] w - - 0 1");
     EXPECT_EQ(boardControl(b), 20);
-    bcfactor = 7;
+    personality.bcfactor = 7;
     EXPECT_EQ(boardControl(b), 14);
-    bcfactor = 10;
+    personality.bcfactor = 10;
 }
 
 TEST_F(Eval, DefendedKingZoneGivesNoNegativeDanger) {

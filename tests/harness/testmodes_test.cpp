@@ -67,14 +67,14 @@ class TestModes : public ::testing::Test {
             ttAllocate(kDefaultHashBytes);
             testing::internal::GetCapturedStdout();
         }
-        savedSd = sd;
-        sd = 2;
+        savedSd = personality.sd;
+        personality.sd = 2;
         char pattern[] = "/tmp/marrowick-games-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
     void TearDown() override {
-        sd = savedSd;
+        personality.sd = savedSd;
         EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     }
 

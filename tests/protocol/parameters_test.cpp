@@ -25,10 +25,12 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
     inputResetForTests();
     gameActive = forceMode = analyzeMode = xboardMode = learnOn = partnerSet = 0;
     engineSitting = 0;
-    const std::int32_t saved[] = {
-        nullreduct,         capext,   checkext,           forceext,          bcfactor,
-        nkfactor,           defactor, pieceValue[kQueen], pieceValue[kRook], pieceValue[kBishop],
-        pieceValue[kKnight]};
+    const std::int32_t saved[] = {personality.nullreduct,         personality.capext,
+                                  personality.checkext,           personality.forceext,
+                                  personality.bcfactor,           personality.nkfactor,
+                                  personality.defactor,           personality.pieceValue[kQueen],
+                                  personality.pieceValue[kRook],  personality.pieceValue[kBishop],
+                                  personality.pieceValue[kKnight]};
     // Full hands and kings in the open, where king danger and board control peak.
     const struct {
         const char* fen;
@@ -49,7 +51,7 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
             run("force");
             ASSERT_EQ(run(std::string("setboard ") + p.fen), "");
             ttClear();
-            sd = 3;
+            personality.sd = 3;
             setEngineColour(gameBoard, sideToMove(gameBoard));
             copyBoard(gameBoard, searchBoard);
             stopSearch = searchAgain = moveNow = 0;
@@ -64,13 +66,13 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
             EXPECT_EQ(boardProblem(searchBoard), "");
         }
     }
-    sd = 0;
-    std::int32_t* targets[] = {&nullreduct,         &capext,
-                               &checkext,           &forceext,
-                               &bcfactor,           &nkfactor,
-                               &defactor,           &pieceValue[kQueen],
-                               &pieceValue[kRook],  &pieceValue[kBishop],
-                               &pieceValue[kKnight]};
+    personality.sd = 0;
+    std::int32_t* targets[] = {&personality.nullreduct,         &personality.capext,
+                               &personality.checkext,           &personality.forceext,
+                               &personality.bcfactor,           &personality.nkfactor,
+                               &personality.defactor,           &personality.pieceValue[kQueen],
+                               &personality.pieceValue[kRook],  &personality.pieceValue[kBishop],
+                               &personality.pieceValue[kKnight]};
     for (int i = 0; i < 11; ++i) *targets[i] = saved[i];
     ratingDifference = 0;
     gameActive = forceMode = 0;

@@ -55,7 +55,7 @@ class Reporter : public ::testing::Test {
     void TearDown() override {
         searchReporter = saved;
         searchHooks = savedHooks;
-        sd = 0;
+        personality.sd = 0;
     }
     SearchReporter saved{};
     SearchHooks savedHooks{};
@@ -68,7 +68,7 @@ std::string search(bool analysis) {
     copyBoard(gameBoard, searchBoard);
     rootPlies = searchBoard.historyIndex;
     searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
-    sd = analysis ? 10 : 6;  // analysis deep enough for lines of several moves
+    personality.sd = analysis ? 10 : 6;  // analysis deep enough for lines of several moves
     analyzeMode = analysis;
     Move move;
     int score;

@@ -20,10 +20,10 @@ class Root : public ::testing::Test {
         stopSearch = searchAgain = moveNow = 0;
         analyzeMode = forceMode = xboardMode = 0;
         engineSitting = 0;
-        sd = 0;
+        personality.sd = 0;
     }
     void TearDown() override {
-        sd = 0;
+        personality.sd = 0;
         analyzeMode = 0;
     }
     std::string run(const char* fen, Move& move, int& score, bool bughouse = false) {
@@ -42,7 +42,7 @@ const char* kOpening = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w 
 const char* kOneMove = "k7/8/8/8/8/8/8/K1q5[] w - - 0 1";  // only Ka2
 
 TEST_F(Root, DepthLimitAndTheReport) {
-    sd = 5;
+    personality.sd = 5;
     Move move;
     int score;
     std::string out = run(kOpening, move, score);
@@ -79,7 +79,7 @@ TEST_F(Root, DepthLimitAndTheReport) {
 // The first iteration always runs: "sd 1" plays the move it finds (it searched for
 // nothing before, over and over).
 TEST_F(Root, DepthLimitOfOneStillPlays) {
-    sd = 1;
+    personality.sd = 1;
     Move move = kNoMove;
     int score;
     std::string out = run(kOpening, move, score);
@@ -101,7 +101,7 @@ TEST_F(Root, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
     searchHooks.waitForInput = countWait;
     waitsForInput = 0;
     analyzeMode = 1;
-    sd = 3;
+    personality.sd = 3;
     Move move = kNoMove;
     int score;
     run(kOpening, move, score);
@@ -114,7 +114,7 @@ TEST_F(Root, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
 // the score is -10000 or worse. With 3 s on the clock it starts at 100 ms and stops at
 // the ceiling of 240 ms (it reported 2147483647 under a depth limit).
 TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
-    sd = 12;
+    personality.sd = 12;
     setUpFen(gameBoard, "7k/6pp/8/4NPP1/6P1/8/B7/2K4R[] b - - 0 1");
     Move move;
     int score;
@@ -185,7 +185,7 @@ TEST_F(Root, ExactTableEntryStartsDeeper) {
     copyBoard(gameBoard, searchBoard);
     Move nc3 = makeMoveWord(sq("b1"), sq("c3"), kKnight);
     ttStore(searchBoard, 16, nc3, 15, -32000, 32000);
-    sd = 6;  // iterations 1 to 4 are skipped, 5 takes the entry for its first move
+    personality.sd = 6;  // iterations 1 to 4 are skipped, 5 takes the entry for its first move
     Move move;
     int score;
     std::string out = run(kOpening, move, score);
@@ -207,7 +207,7 @@ TEST_F(Root, ThinkAndMoveAgesTheHistoryOnce) {
     gameBoard.engineColour = gameBoard.sideToMove;
     // A rook drop White cannot make: the search never credits it.
     historyCount[sq("a8")][kRook][kWhite][1] = 25;
-    sd = 3;
+    personality.sd = 3;
     Move move;
     testing::internal::CaptureStdout();
     thinkAndMove(move);

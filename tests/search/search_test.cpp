@@ -19,8 +19,8 @@ class Search : public ::testing::Test {
         stopSearch = searchAgain = moveNow = 0;
         analyzeMode = forceMode = 0;
         iterationNumber = 4;
-        nullreduct = 2;
-        sd = 0;
+        personality.nullreduct = 2;
+        personality.sd = 0;
     }
 
     // Sets up the search board from a FEN and searches it at ply 1.
@@ -69,7 +69,7 @@ TEST_F(Search, DeepNodesGoToTheQuiescenceSearchAndStoreDepthThree) {
 TEST_F(Search, NullMoveOnlyInTheFullBranch) {
     const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3";
     auto nodes = [&](int depth, int reduction) {
-        nullreduct = reduction;
+        personality.nullreduct = reduction;
         ttClear();
         historyReset();
         searchFen(fen, depth);
@@ -126,7 +126,7 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
         copyBoard(gameBoard, searchBoard);
         ttClear();
         stopSearch = 0;  // as the move decision does before every search
-        sd = 10;
+        personality.sd = 10;
         Move move;
         int score;
         testing::internal::CaptureStdout();
@@ -145,7 +145,7 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
             EXPECT_TRUE(isMated(gameBoard)) << t.fen;
         }
     }
-    sd = 0;
+    personality.sd = 0;
 }
 
 }  // namespace
@@ -159,10 +159,10 @@ class SearchRules : public ::testing::Test {
         ensureHashTables();
         stopSearch = searchAgain = moveNow = 0;
         iterationNumber = 4;
-        nullreduct = 2;
-        forceext = 2;
+        personality.nullreduct = 2;
+        personality.forceext = 2;
     }
-    void TearDown() override { forceext = 2; }
+    void TearDown() override { personality.forceext = 2; }
     int nodes(const char* fen, int depth, Move hashMove = kNoMove) {
         setUpFen(gameBoard, fen);
         copyBoard(gameBoard, searchBoard);
@@ -199,11 +199,11 @@ TEST_F(SearchRules, SingleReplyExtension) {
     // The hash move in front of its own duplicate still counts as a single reply.
     nodes(kOneEvasion, 16, kg2);
     EXPECT_EQ(childDepthAfter(kg2), 15 + 2);
-    forceext = 0;
+    personality.forceext = 0;
     nodes(kOneEvasion, 16);
     EXPECT_EQ(childDepthAfter(kg2), 15);
     // The check extension applies only while ply < 2 x iterationNumber.
-    forceext = 2;
+    personality.forceext = 2;
     iterationNumber = 0;
     nodes(kOneEvasion, 16);
     EXPECT_EQ(childDepthAfter(kg2), 12 + 2);

@@ -14,12 +14,12 @@ class Timing : public ::testing::Test {
         initEngineForTests();
         copyBoard(gameBoard, searchBoard);
         searchBoard.engineColour = kBlack;
-        sd = 0;
+        personality.sd = 0;
         analyzeMode = 0;
         movesPerSession = incrementMs = fixedMoveMs = 0;
     }
     void TearDown() override {
-        sd = 0;
+        personality.sd = 0;
         analyzeMode = 0;
         movesPerSession = incrementMs = fixedMoveMs = 0;
     }
@@ -112,10 +112,10 @@ TEST_F(Timing, FixedTimePerMove) {
 // A depth limit leaves the clock in charge; analysis has no limit; bughouse takes
 // 90 ms unless the clock is short, or the depth limit ends its search instead.
 TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
-    sd = 5;
+    personality.sd = 5;
     EXPECT_EQ(allot(60000, 60000), 750);
     EXPECT_EQ(allot(2000, 60000), 50);
-    sd = 0;
+    personality.sd = 0;
     analyzeMode = 1;
     EXPECT_EQ(allot(1000, 90000), 2000000000);
     EXPECT_EQ(timeCeiling, 2000000000);
@@ -123,7 +123,7 @@ TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
     selectBughouse(searchBoard);
     EXPECT_EQ(allot(1000, 90000), 40);  // not halved although behind on the clock
     EXPECT_EQ(allot(60000, 60000), 90);
-    sd = 6;
+    personality.sd = 6;
     EXPECT_EQ(allot(60000, 60000), 5940);
     EXPECT_EQ(allot(1000, 1000), 40);
 }
