@@ -113,9 +113,9 @@ Outcome searchSample(const Sample& s) {
     personality.defactor = 3;  // read only when the square tables are built
     buildSquareTables();
     personality.sd = s.sd;
-    analyzeMode = forceMode = learnOn = 0;
+    control.analyzeMode = control.forceMode = control.learnOn = 0;
     engineSitting = partnerSitting = partnerSaidGo = 0;
-    ratingDifference = 0;
+    control.ratingDifference = 0;
     pondering = 0;
 
     newGame(gameBoard);
@@ -133,7 +133,7 @@ Outcome searchSample(const Sample& s) {
 
     ttClear();
     historyReset();
-    stopSearch = searchAgain = moveNow = 0;
+    control.stopSearch = control.searchAgain = control.moveNow = 0;
     searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
 
     Outcome out{};

@@ -28,7 +28,7 @@ void searchPass(Move& move, int& score) {
         addToHand(searchBoard, opponent, kPawn, true);
         addToHand(searchBoard, opponent, kKnight, true);
     }
-    moveNow = searchAgain = stopSearch = partnerSaidGo = 0;
+    control.moveNow = control.searchAgain = control.stopSearch = partnerSaidGo = 0;
     rootSearch(32, move, score);
 }
 
@@ -43,8 +43,8 @@ void announceSitting(Move move, int score) {
 
 // Whether the decision still belongs to the game it started in.
 bool stillOurs(std::int32_t version) {
-    return gameActive && !forceMode && !analyzeMode && gameBoardVersion == version &&
-           sideToMove(gameBoard) == engineColour(gameBoard);
+    return control.gameActive && !control.forceMode && !control.analyzeMode &&
+           gameBoardVersion == version && sideToMove(gameBoard) == engineColour(gameBoard);
 }
 
 enum class MatedWaitEnd { play, searchAndPlay, redecide, leave };
@@ -58,11 +58,11 @@ MatedWaitEnd waitWhileMated(std::int32_t version) {
         waitForInput();
         if (!stillOurs(version)) {
             end = MatedWaitEnd::leave;
-        } else if (moveNow || !engineSitting) {
+        } else if (control.moveNow || !engineSitting) {
             end = MatedWaitEnd::play;  // "?", or the partner's go, move, sitting, cancel
         } else if (piecesCame) {
             end = MatedWaitEnd::redecide;  // more for the opponent cannot save it
-        } else if (searchAgain) {
+        } else if (control.searchAgain) {
             end = MatedWaitEnd::searchAndPlay;  // the interface's "go"
         } else {
             continue;
@@ -81,8 +81,8 @@ void handsChanged(bool engineGained) {
     if (waitingMated) return;  // no search runs; the wait decides
     // Stopped even while sitting: the running search has the old hands. No report of
     // it is printed, and the decision searches again.
-    stopSearch = 1;
-    searchAgain = 1;
+    control.stopSearch = 1;
+    control.searchAgain = 1;
 }
 
 void thinkAndMove(Move& move) {
@@ -98,10 +98,11 @@ void thinkAndMove(Move& move) {
     for (;;) {
         searchPass(move, score);
         // New hands: a new search from the game board, and no verdict on the old one.
-        if (handsMoved && !moveNow && gameActive && !forceMode && gameBoardVersion == version)
+        if (handsMoved && !control.moveNow && control.gameActive && !control.forceMode &&
+            gameBoardVersion == version)
             continue;
         // Analysis and force mode play no move: they never sit and never tell.
-        const bool talks = !isCrazyhouse(gameBoard) && !analyzeMode && !forceMode;
+        const bool talks = !isCrazyhouse(gameBoard) && !control.analyzeMode && !control.forceMode;
         bool decided = false;  // a wait ended by the partner or "?": play now
         if (!isCrazyhouse(gameBoard)) {
             const bool playable = isLegalMove(gameBoard, move);
@@ -112,7 +113,7 @@ void thinkAndMove(Move& move) {
                     sitAnnounced = 1;
                 }
                 waitForInput();
-                searchAgain = 1;
+                control.searchAgain = 1;
                 gameBoard.timeStamp = nowMs();
             }
             if (talks && score > -kMateBound && askedPartnerToSit) {
@@ -153,17 +154,17 @@ void thinkAndMove(Move& move) {
                     }
                 }
             } else if (talks && playable && score <= -kMateBound && !partnerSitting) {
-                searchAgain = 1;
+                control.searchAgain = 1;
                 gameBoard.timeStamp = nowMs();
                 output("tellics ptell sit (I am in trouble)\n");
                 partnerSitting = 1;
                 askedPartnerToSit = 1;
             }
         }
-        if (decided || !searchAgain) break;
+        if (decided || !control.searchAgain) break;
         // Nothing to search for once the game is no longer the engine's to play.
-        if (!gameActive || forceMode || gameBoardVersion != version) break;
-        if (isLegalMove(gameBoard, partnerMove) || moveNow) break;
+        if (!control.gameActive || control.forceMode || gameBoardVersion != version) break;
+        if (isLegalMove(gameBoard, partnerMove) || control.moveNow) break;
     }
     deciding = false;
     if (!isCrazyhouse(gameBoard)) {

@@ -304,10 +304,10 @@ void startSitting() {
 
 void takePartnerMove(Move m) {
     partnerMove = m;
-    moveNow = 1;
+    control.moveNow = 1;
     engineSitting = 0;
     sitAnnounced = 0;
-    stopSearch = 1;
+    control.stopSearch = 1;
 }
 
 void partnerHelp(const char* w) {
@@ -358,7 +358,7 @@ int partnerTell(const char* text) {
         return 1;
     }
     // In a running crazyhouse game there is no partner to listen to.
-    if (isCrazyhouse(gameBoard) && gameActive) return 1;
+    if (isCrazyhouse(gameBoard) && control.gameActive) return 1;
     const TellPhrase* row = findTellPhrase(text);
     if (!row) {
         const Move m = textToMove(gameBoard, w1);
@@ -380,7 +380,7 @@ int partnerTell(const char* text) {
             return 0;
         case M::sit:
             // Analysis plays no moves: there is nothing to sit on.
-            if (analyzeMode) return 1;
+            if (control.analyzeMode) return 1;
             startSitting();
             return 0;
         case M::go:
@@ -414,7 +414,8 @@ int partnerTell(const char* text) {
             acknowledge(*row, text);
             return 1;
         case M::willSit:
-            if (!askedPartnerToSit && !analyzeMode && !forceMode && !isCrazyhouse(gameBoard)) {
+            if (!askedPartnerToSit && !control.analyzeMode && !control.forceMode &&
+                !isCrazyhouse(gameBoard)) {
                 output("tellics ptell go\n");
                 return 0;
             }

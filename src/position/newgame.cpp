@@ -57,7 +57,7 @@ void newGame(Board& b) {
     std::memset(b.castleRight, 1, sizeof b.castleRight);
     b.epSquare = kNoEp;
     b.clock[kWhite] = b.clock[kBlack] = 60000;
-    forceMode = 0;
+    control.forceMode = 0;
     engineSitting = 0;
     b.promotedPieces = 0;
 

@@ -33,12 +33,12 @@ void commandSetboard(const CommandLine& c) {
         outputf("%s\n", error);
         return;
     }
-    const std::int32_t keepForce = forceMode, keepAnalyze = analyzeMode;
+    const std::int32_t keepForce = control.forceMode, keepAnalyze = control.analyzeMode;
     beginGame(!isCrazyhouse(gameBoard));
     setupFen(gameBoard, c.rest, error, sizeof error);  // the same text under the same rules
-    forceMode = keepForce;
-    analyzeMode = keepAnalyze;
-    if (analyzeMode) setEngineColour(gameBoard, sideToMove(gameBoard));
+    control.forceMode = keepForce;
+    control.analyzeMode = keepAnalyze;
+    if (control.analyzeMode) setEngineColour(gameBoard, sideToMove(gameBoard));
 }
 
 void commandPerft(const CommandLine& c) {

@@ -16,7 +16,7 @@ namespace {
 bool choosingPersonality = false;
 
 void followSideToMoveInAnalysis() {
-    if (analyzeMode) setEngineColour(gameBoard, sideToMove(gameBoard));
+    if (control.analyzeMode) setEngineColour(gameBoard, sideToMove(gameBoard));
 }
 
 void choosePersonality() {
@@ -32,8 +32,8 @@ void choosePersonality() {
 }
 
 void learnFromTheResult(const char* word) {
-    if (ratingDifference > 500) ratingDifference = 500;
-    if (ratingDifference < -500) ratingDifference = -500;
+    if (control.ratingDifference > 500) control.ratingDifference = 500;
+    if (control.ratingDifference < -500) control.ratingDifference = -500;
     const Colour engine = engineColour(gameBoard);
     Colour winner;
     if (std::strcmp(word, "1-0") == 0)
@@ -42,7 +42,7 @@ void learnFromTheResult(const char* word) {
         winner = kBlack;
     else
         return;  // draws and unfinished games teach nothing
-    const int amount = (engine == winner ? 120 : -120) - ratingDifference / 5;
+    const int amount = (engine == winner ? 120 : -120) - control.ratingDifference / 5;
     learnFromResult(gameBoard, amount);
     saveLearnFile();  // at once: an engine that is killed later loses nothing
 }
@@ -55,7 +55,7 @@ void beginGame(bool bughouse) {
     newGame(gameBoard);
     ttClear();
     resetSearchFlags();
-    gameActive = 1;
+    control.gameActive = 1;
     gameEndSent = 0;
     selectVariant(gameBoard, bughouse ? kBughouse : kCrazyhouse);
     // A search stopped by the new game closes (its last line, its fallback move) under
@@ -66,7 +66,7 @@ void beginGame(bool bughouse) {
 }
 
 void commandNewGame(const CommandLine& c) {
-    if (xboardMode && !analyzeMode) {
+    if (control.xboardMode && !control.analyzeMode) {
         output("tellics kibitz Hello from Marrowick ");
         output(kVersionLabel);
     }
@@ -75,11 +75,11 @@ void commandNewGame(const CommandLine& c) {
     beginGame(std::strcmp(c.word[1], "bughouse") == 0);
 }
 
-void commandXboard(const CommandLine&) { xboardMode = 1; }
+void commandXboard(const CommandLine&) { control.xboardMode = 1; }
 
 void commandAnalyze(const CommandLine&) {
-    forceMode = 0;
-    analyzeMode = 1;
+    control.forceMode = 0;
+    control.analyzeMode = 1;
     // Analysis is of the side to move, from the first position on.
     followSideToMoveInAnalysis();
 }
@@ -93,15 +93,15 @@ void commandEasy(const CommandLine&) {
 }
 
 void commandResult(const CommandLine& c) {
-    if (isCrazyhouse(gameBoard) && learnOn) learnFromTheResult(c.word[1]);
+    if (isCrazyhouse(gameBoard) && control.learnOn) learnFromTheResult(c.word[1]);
     resetSearchFlags();
-    gameActive = 0;
+    control.gameActive = 0;
 }
 
 void commandMoveNow(const CommandLine&) {
     stopSitting();
     requestStop();
-    moveNow = 1;
+    control.moveNow = 1;
 }
 
 void commandResign(const CommandLine&) {
@@ -109,7 +109,7 @@ void commandResign(const CommandLine&) {
         output("1-0 {Black Resigns}\n");
     else
         output("0-1 {White Resigns}\n");
-    gameActive = 0;
+    control.gameActive = 0;
 }
 
 // Centiseconds from the interface; the product is kept within 32 bits.
@@ -193,9 +193,9 @@ void commandWhite(const CommandLine&) { setColours(kWhite); }
 void commandBlack(const CommandLine&) { setColours(kBlack); }
 
 void commandGo(const CommandLine&) {
-    if (!gameActive) return;
-    forceMode = 0;
-    analyzeMode = 0;
+    if (!control.gameActive) return;
+    control.forceMode = 0;
+    control.analyzeMode = 0;
     // "time" and "otim" name the engine's clock and its opponent's, whatever colour
     // either plays. Interfaces send them just before "go"; when "go" hands the engine
     // the other colour, the two clocks change hands with it, or the engine would
@@ -212,13 +212,13 @@ void commandGo(const CommandLine&) {
 }
 
 void commandQuit(const CommandLine&) {
-    if (learnOn) saveLearnFile();
+    if (control.learnOn) saveLearnFile();
     exitEngine(0);
 }
 
 // In the protocol the interfaces speak today, "exit" leaves analysis.
 void commandExit(const CommandLine& c) {
-    if (analyzeMode)
+    if (control.analyzeMode)
         commandForce(c);
     else
         commandQuit(c);
@@ -247,18 +247,18 @@ void commandRemove(const CommandLine&) {
 // The engine's own search (or its sitting) ends without another: in force mode its
 // result is not played, so a new search would only burn the clock.
 void commandForce(const CommandLine&) {
-    forceMode = 1;
-    if (gameActive) {
-        if (analyzeMode)
+    control.forceMode = 1;
+    if (control.gameActive) {
+        if (control.analyzeMode)
             requestStop();
         else
             resetSearchFlags();
     }
-    analyzeMode = 0;
+    control.analyzeMode = 0;
 }
 
 void commandMove(const CommandLine& c) {
-    if (!gameActive) {
+    if (!control.gameActive) {
         outputf("Illegal move: %s\n", c.line);
         return;
     }
@@ -267,7 +267,8 @@ void commandMove(const CommandLine& c) {
         outputf("Illegal move: %s\n", c.line);
         return;
     }
-    if (sideToMove(gameBoard) == engineColour(gameBoard) && !forceMode && !analyzeMode)
+    if (sideToMove(gameBoard) == engineColour(gameBoard) && !control.forceMode &&
+        !control.analyzeMode)
         output("It is not your move\n");  // a line of its own, as every reply
     if (playGameMove(gameBoard, m, 0) != 0) {
         outputf("Tried to play illegal move: %s\n", c.line);

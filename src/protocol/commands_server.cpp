@@ -115,8 +115,8 @@ void runPendingHash() {
 // Only the first "learn" loads the file: what was learned since is in the tables (and
 // saved after every learned result), and a reload would throw it away.
 void commandLearn(const CommandLine&) {
-    if (!learnOn) {
-        learnOn = 1;
+    if (!control.learnOn) {
+        control.learnOn = 1;
         loadLearnFile();
     }
     output("Learning is on.\n");
@@ -184,7 +184,7 @@ std::int32_t numberInRange(const char* what, const char* text, std::int32_t mini
 void commandRating(const CommandLine& c) {
     const std::int32_t own = numberInRange("rating", c.word[1], kMinRating, kMaxRating);
     const std::int32_t other = numberInRange("rating", c.word[2], kMinRating, kMaxRating);
-    ratingDifference = own - other;
+    control.ratingDifference = own - other;
 }
 
 void commandParameter(const CommandLine& c) {

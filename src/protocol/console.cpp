@@ -269,7 +269,9 @@ void reportRefusedLine() {
 // a new game, "result"), the lines behind it wait: the interface must see the move
 // before any answer to a later line. A sitting engine is not about to move, so it
 // keeps reading.
-bool inputHeld() { return ownMoveUnderWay && moveNow && !engineSitting && !analyzeMode; }
+bool inputHeld() {
+    return ownMoveUnderWay && control.moveNow && !engineSitting && !control.analyzeMode;
+}
 
 // The end of the input acts as a last line "quit", behind every complete line.
 void quitIfInputEnded() {
@@ -283,7 +285,7 @@ void quitIfInputEnded() {
 // Steps 1 to 4 of the poll; true when a line was run.
 bool pollSteps() {
     if (timeUp(gameBoard)) requestStop();
-    if (analyzeMode && gameActive) postStatus();
+    if (control.analyzeMode && control.gameActive) postStatus();
     startReaderIfNeeded();
     bool ran = false;
     char line[kRingSize];

@@ -32,9 +32,9 @@ void announceResult(int kind) {
 
 void gameEndStep(Board& b) {
     // Analysis explores positions; it never ends the game it explores.
-    if (analyzeMode) return;
+    if (control.analyzeMode) return;
     if (!isMated(b)) return;
-    forceMode = 1;
+    control.forceMode = 1;
     announceResult(b.sideToMove == kWhite ? 1 : 0);
-    gameActive = 0;
+    control.gameActive = 0;
 }

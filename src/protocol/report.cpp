@@ -17,12 +17,12 @@ namespace {
 // A carriage return lets the next analysis line overwrite this one on a console. An
 // interface splits the output at line feeds only: there every line must be whole, or
 // it is glued to the next and the interface shows the stale half.
-const char* lineEnd(bool overwrite) { return overwrite && !xboardMode ? "\r" : "\n"; }
+const char* lineEnd(bool overwrite) { return overwrite && !control.xboardMode ? "\r" : "\n"; }
 
 // The time column: an interface reads it as centiseconds since the search began (and
 // derives the speed from it); at the console it is the time since the previous line.
 int timeColumn(std::int32_t sinceStartMs, std::int32_t sincePostMs) {
-    return (xboardMode ? sinceStartMs : sincePostMs) / 10;
+    return (control.xboardMode ? sinceStartMs : sincePostMs) / 10;
 }
 
 const char* face(int score) {
@@ -45,11 +45,11 @@ void onThinking(const ThinkingReport& r) {
 
     if (r.crazyhouseEnd) {
         if (r.score > 20000) {
-            if (r.score < 29950 && xboardMode)
+            if (r.score < 29950 && control.xboardMode)
                 outputf("\ntellics kibitz Mate in %d moves or less ! \n", (30000 - r.score) / 10);
         } else {
             output("\n\n");
-            if (xboardMode) outputf("tellics whisper %s %2d: ", face(r.score), r.iteration);
+            if (control.xboardMode) outputf("tellics whisper %s %2d: ", face(r.score), r.iteration);
             output(line);
             char breakdown[128];
             evalBreakdown(*r.after, breakdown, sizeof breakdown);
@@ -62,7 +62,7 @@ void onThinking(const ThinkingReport& r) {
         for (int i = r.shownMoves; i < 9; ++i)
             len += std::snprintf(line + len, sizeof line - len, "     ");
         output(line);
-        output(lineEnd(analyzeMode && r.sincePostMs < 200));
+        output(lineEnd(control.analyzeMode && r.sincePostMs < 200));
     }
 }
 

@@ -58,8 +58,8 @@ bool thinkAndPlay() {
     Move move = kNoMove;
     ownMoveUnderWay = 1;
     thinkAndMove(move);
-    if (isMove(move) && gameActive && !forceMode && !analyzeMode && version == gameBoardVersion &&
-        sideToMove(gameBoard) == engineColour(gameBoard))
+    if (isMove(move) && control.gameActive && !control.forceMode && !control.analyzeMode &&
+        version == gameBoardVersion && sideToMove(gameBoard) == engineColour(gameBoard))
         playGameMove(gameBoard, move, 1);
     ownMoveUnderWay = 0;
     return isMove(move) || version != gameBoardVersion;
@@ -84,7 +84,7 @@ void startUp() {
     defaultPersonality();
     buildTables();
     buildSquareTables();
-    gameActive = 0;
+    control.gameActive = 0;
     partnerSet = 0;
     ponderOn = 1;
     newGame(gameBoard);
@@ -120,15 +120,16 @@ void runCommandLine(int argc, char** argv) {
 void mainLoop() {
     for (;;) {
         runPendingHash();
-        if (xboardMode && !gameActive && !partnerSet && !analyzeMode && !gameEndSent)
+        if (control.xboardMode && !control.gameActive && !partnerSet && !control.analyzeMode &&
+            !gameEndSent)
             sendGameEndTells();
         bool busy = false;
-        if (gameActive && !forceMode) {
+        if (control.gameActive && !control.forceMode) {
             if (sideToMove(gameBoard) == engineColour(gameBoard)) {
                 busy = thinkAndPlay();
             } else if (!isCrazyhouse(gameBoard)) {
                 waitingCheck();
-            } else if (historyIndex(gameBoard) != 1 && ponderOn && !analyzeMode) {
+            } else if (historyIndex(gameBoard) != 1 && ponderOn && !control.analyzeMode) {
                 ponder();
                 busy = true;
             }

@@ -83,7 +83,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
     ++searchNodes;
     if (ply > selectiveDepth) selectiveDepth = ply;
     pvLength[ply] = 0;
-    if (stopSearch) return 0;
+    if (control.stopSearch) return 0;
     if (checkCount(b, opposite(b.sideToMove))) return kInfiniteScore;  // the last move was illegal
 
     const int origAlpha = alpha, origBeta = beta;
@@ -144,7 +144,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
                     -search(-beta, 1 - beta, depth - 4 * personality.nullreduct - 4, ply + 1, true);
                 unmakeNullMove(b);
                 if (s >= beta) {
-                    if (!stopSearch)
+                    if (!control.stopSearch)
                         ttStore(b, depth > 0 ? depth : 0, kNoMove, s, origAlpha, origBeta);
                     return s;
                 }
@@ -185,7 +185,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
             best = kParryableMateScore;  // a drop could parry: lost unless the partner sends one
     }
     if (best <= -kMateBound) best += kMateStep;
-    if (stopSearch) return best;
+    if (control.stopSearch) return best;
     ttStore(b, depth > 0 ? depth : 0, bestMove, best, origAlpha, origBeta);
     if (isMove(bestMove) && b.pieceOn[moveTo(bestMove)] == kNone)
         historyUpdate(bestMove, depth > 0 ? depth : 0);

@@ -3,13 +3,31 @@
 // through which commands steer a running search (stopSearch, searchAgain, moveNow),
 // the four small operations that set them, and the hooks through which the search
 // asks its front end for input.
+//
+// One record, SearchControl control, holds the mode flags and the search-control flags,
+// set by the interpreter and read by the search.
 #pragma once
 
 #include <cstdint>
 
-extern std::int32_t gameActive, forceMode, analyzeMode, xboardMode, learnOn;
-extern std::int32_t stopSearch, searchAgain, moveNow;
-extern std::int32_t ratingDifference;  // the engine's rating minus its opponent's
+struct SearchControl {
+    // Modes: a game is running, force mode, analysis, an xboard interface, learning from
+    // results.
+    std::int32_t gameActive = 0;
+    std::int32_t forceMode = 0;
+    std::int32_t analyzeMode = 0;
+    std::int32_t xboardMode = 0;
+    std::int32_t learnOn = 0;
+
+    // How commands steer a running search: stop it, search again from the start, play now.
+    std::int32_t stopSearch = 0;
+    std::int32_t searchAgain = 0;
+    std::int32_t moveNow = 0;
+
+    // Set by "rating"; it weighs the learned results.
+    std::int32_t ratingDifference = 0;  // the engine's rating minus its opponent's
+};
+extern SearchControl control;
 
 void requestStop();       // stops a search unless the engine sits in its own move search
 void restartSearch();     // stop, search again, clear the transposition table

@@ -130,7 +130,7 @@ std::int16_t addLearned(std::int16_t value, int amount) {
 }  // namespace
 
 int learnProbe(const Board& b) {
-    if (!learnOn || !isCrazyhouse(b)) return 0;
+    if (!control.learnOn || !isCrazyhouse(b)) return 0;
     const LearnEntry* table = learnTable[b.sideToMove];
     if (!table) return 0;
     const LearnEntry& e = table[b.hashKey & learnMask];

@@ -22,18 +22,18 @@ void ponder() {
     copyBoard(gameBoard, searchBoard);
     Board& b = searchBoard;
     setInCheckMark(b, 0);
-    stopSearch = 0;
+    control.stopSearch = 0;
     iterationNumber = 1;
     timeAllotted = 100000000;
     const int n = legalMoves(b, replies);
     for (int i = 0; i < n; ++i) replyScores[i] = 0;
     int r = 0;
-    while (!stopSearch && iterationNumber < 32) {
+    while (!control.stopSearch && iterationNumber < 32) {
         if (iterationNumber > 5 && n > 0)
             searchReporter.onPondering(replies[0], replyScores[0], iterationNumber,
                                        iterationNumber + r / 4);
         r = 0;
-        for (int i = 0; i < n && !stopSearch; ++i) {
+        for (int i = 0; i < n && !control.stopSearch; ++i) {
             // A reply that scored well below the one before gets a ply less, and so do
             // all after it.
             if (i > 0 && iterationNumber > 3 &&
@@ -43,9 +43,9 @@ void ponder() {
             int s = -search(-kInfiniteScore, kInfiniteScore,
                             iterationDepth[iterationNumber - 1] + r, 1, true);
             unmakeMove(b);
-            if (!stopSearch) replyScores[i] = s;
+            if (!control.stopSearch) replyScores[i] = s;
         }
-        if (stopSearch) break;
+        if (control.stopSearch) break;
         sortByScore(replies, replyScores, n);
         ++iterationNumber;
     }
@@ -55,7 +55,7 @@ void ponder() {
     // wait also ends when the game stops being one the engine would ponder in, and at
     // every stop request (a new game, a take-back, "easy").
     if (iterationNumber >= 32)
-        while (gameBoard.sideToMove != gameBoard.engineColour && gameActive && !forceMode &&
-               !analyzeMode && !stopSearch)
+        while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
+               !control.forceMode && !control.analyzeMode && !control.stopSearch)
             searchHooks.waitForInput();
 }

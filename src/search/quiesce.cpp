@@ -8,7 +8,7 @@
 
 int quiesce(int alpha, int beta, int ply) {
     Board& b = searchBoard;
-    if (stopSearch) return eval(b);
+    if (control.stopSearch) return eval(b);
     if (checkCount(b, opposite(b.sideToMove)))
         return kInfiniteScore;  // the last capture was illegal
     if (ply >= kMaxPly) return eval(b);

@@ -55,14 +55,14 @@ int searchFirstRootMove(Move m, int depth, int prev) {
     limitAllotment();
     int e = d - search(d - prev - 1, d - prev, depth - 4, 1, false);
     unmakeMove(b);
-    if (stopSearch) return 0;
+    if (control.stopSearch) return 0;
     makeMove(b, m);
     if (e >= prev + 1)
         e = d - search(-kInfiniteScore, d - e, depth - 4, 1, false);  // failed high: at least e
     else
         e = d - search(d - e, kInfiniteScore, depth - 4, 1, false);  // failed low: at most e
     unmakeMove(b);
-    return stopSearch ? 0 : e;
+    return control.stopSearch ? 0 : e;
 }
 
 int searchOtherRootMove(Move m, int depth, int best) {
@@ -74,12 +74,12 @@ int searchOtherRootMove(Move m, int depth, int best) {
     const int childDepth = searchedUnreduced(b, m) ? depth - 4 : depth - 6;
     int e = d - search(d - best - 1, d - best, childDepth, 1, false);
     unmakeMove(b);
-    if (stopSearch) return 0;
+    if (control.stopSearch) return 0;
     if (e <= best) return e;
     makeMove(b, m);
     e = d - search(-kInfiniteScore, d - e, childDepth, 1, false);
     unmakeMove(b);
-    return stopSearch ? 0 : e;
+    return control.stopSearch ? 0 : e;
 }
 
 void rootSearch(int maxIterations, Move& move, int& score) {
@@ -104,7 +104,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     squareTablesFollowFactor();
     setInCheckMark(b, 0);
     const int n = legalMoves(b, list);
-    if (n == 1 && isCrazyhouse(b) && !analyzeMode) {
+    if (n == 1 && isCrazyhouse(b) && !control.analyzeMode) {
         move = list[0];
         return;
     }
@@ -137,7 +137,8 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             score = e->score;
         }
     }
-    if (!analyzeMode) ttStore(b, 32, kNoMove, -ratingDifference, -kInfiniteScore, kInfiniteScore);
+    if (!control.analyzeMode)
+        ttStore(b, 32, kNoMove, -control.ratingDifference, -kInfiniteScore, kInfiniteScore);
     allotTime();
 
     for (iterationNumber = startIteration; iterationNumber < maxIterations || engineSitting;) {
@@ -150,7 +151,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         if (!engineSitting && iterationNumber >= 2 &&
             (timeUp(gameBoard) || (personality.sd != 0 && iterationNumber >= personality.sd))) {
             depthLimitReached = personality.sd != 0 && iterationNumber >= personality.sd;
-            stopSearch = 1;
+            control.stopSearch = 1;
             break;
         }
         const int depth = iterationDepthOf(iterationNumber);
@@ -161,7 +162,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         } else {
             g = searchFirstRootMove(list[0], depth, score);
         }
-        if (stopSearch) break;
+        if (control.stopSearch) break;
         haveResult = true;
         lastComplete = false;
         score = g;
@@ -187,10 +188,10 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             // The time is tested between root moves too: near the end of the clock the
             // allotment is shorter than the input poll's rhythm of 20,002 nodes.
             if (iterationNumber >= 2 && timeUp(gameBoard)) requestStop();
-            if (stopSearch) break;
+            if (control.stopSearch) break;
             rootMoveIndex = i;
             g = searchOtherRootMove(list[i], depth, score);
-            if (stopSearch) break;
+            if (control.stopSearch) break;
             rootScores[i] = g;
             if (g > score) {
                 score = g;
@@ -199,19 +200,20 @@ void rootSearch(int maxIterations, Move& move, int& score) {
                 postThinking(score);
             }
         }
-        if (!stopSearch) {
+        if (!control.stopSearch) {
             lastComplete = haveComplete = true;
             completeScore = score;
         }
         sortByScore(list, rootScores, n);
         // A mate the engine can give ends the game at once: no reason to sit on it.
-        if (engineSitting && !analyzeMode && !isCrazyhouse(b) && score > kMateBound) stopSitting();
+        if (engineSitting && !control.analyzeMode && !isCrazyhouse(b) && score > kMateBound)
+            stopSitting();
         // A mate either way ends the search, and so does a second best move that is
         // mated within two moves: the first is then the only one.
-        if (!analyzeMode && !engineSitting &&
+        if (!control.analyzeMode && !engineSitting &&
             (score > kMateBound || score < -kMateBound || rootScores[1] < -mateScore(3)))
-            stopSearch = 1;
-        if (stopSearch) break;
+            control.stopSearch = 1;
+        if (control.stopSearch) break;
         ++iterationNumber;
     }
 
@@ -224,16 +226,16 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         move = list[0];
         score = completeScore;
     }
-    if (score <= kLostScore && isMove(bestSeenMove) && !analyzeMode) move = bestSeenMove;
+    if (score <= kLostScore && isMove(bestSeenMove) && !control.analyzeMode) move = bestSeenMove;
     // Stopped before the first root move of the first iteration came back (the clock at
     // its very end, "?"): the first legal move, rather than none and a search again.
     // In bughouse the move decision has its own answer to an empty search (it sits).
-    const bool fallback = !haveResult && isCrazyhouse(b) && !analyzeMode;
+    const bool fallback = !haveResult && isCrazyhouse(b) && !control.analyzeMode;
     if (fallback) {
         move = list[0];
         score = 0;
     }
-    if (!searchAgain && !analyzeMode && !forceMode) {
+    if (!control.searchAgain && !control.analyzeMode && !control.forceMode) {
         if (!fallback) postThinking(score);
         std::int32_t searchEnd = nowMs();
         searchReporter.onFoundMove(
@@ -243,6 +245,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     }
     // Analysis that has searched as deep as it may waits for the next command: started
     // again at once, it would print the same lines without end.
-    if (((analyzeMode || forceMode) && iterationNumber >= 32) || (analyzeMode && depthLimitReached))
+    if (((control.analyzeMode || control.forceMode) && iterationNumber >= 32) ||
+        (control.analyzeMode && depthLimitReached))
         searchHooks.waitForInput();
 }

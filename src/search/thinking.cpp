@@ -36,13 +36,13 @@ void postThinking(int score) {
     const std::int32_t now = nowMs();
     const std::int32_t elapsed = now - lastPostTime;
     const int centis = elapsed / 10;
-    if (centis < 2 && !analyzeMode) return;
+    if (centis < 2 && !control.analyzeMode) return;
 
     Board& b = searchBoard;
     int k = 0;
     for (int i = 0; i < pvLength[0] && k < 9; ++i, ++k) makeMove(b, pvTable[0][i]);
 
-    const bool crazyhouseEnd = isCrazyhouse(b) && stopSearch;
+    const bool crazyhouseEnd = isCrazyhouse(b) && control.stopSearch;
     if (crazyhouseEnd && score <= kMateBound) markDecisivePoint(score);
     searchReporter.onThinking(
         ThinkingReport{iterationNumber, score, searchNodes, now - searchStartTime, elapsed,

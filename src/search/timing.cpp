@@ -56,7 +56,7 @@ int movesToControl(int gameHistoryIndex) {
 void allotTime() {
     const int own = clockOf(searchBoard, searchBoard.engineColour);
     const int opp = clockOf(searchBoard, opposite(searchBoard.engineColour));
-    if (analyzeMode) {
+    if (control.analyzeMode) {
         timeAllotted = timeCeiling = 2000000000;  // the user ends the search
         return;
     }

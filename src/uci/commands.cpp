@@ -209,7 +209,7 @@ void runUci() {
     widenInputLines();
     uciInstallFrontEnd();
     uci.settingsDepth = personality.sd;
-    gameActive = forceMode = analyzeMode = xboardMode = 0;
+    control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode = 0;
     newUciGame();
     commandUci("");
     for (;;) {

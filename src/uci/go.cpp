@@ -229,7 +229,7 @@ void uciGo(const char* args) {
     pondering = 0;
     searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
     copyBoard(b, searchBoard);
-    moveNow = searchAgain = stopSearch = 0;
+    control.moveNow = control.searchAgain = control.stopSearch = 0;
     uci.searching = true;
     uci.pollCount = 0;
     Move move = kNoMove;

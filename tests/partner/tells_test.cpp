@@ -22,9 +22,9 @@ class Tells : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        analyzeMode = xboardMode = partnerSet = 0;
+        control.analyzeMode = control.xboardMode = partnerSet = 0;
         run("variant bughouse");
-        stopSearch = moveNow = 0;
+        control.stopSearch = control.moveNow = 0;
         pondering = 0;
     }
 };
@@ -68,7 +68,7 @@ TEST_F(Tells, StateTellsAndTheirFlags) {
     EXPECT_EQ(run("ptell SIT"), "tellics ptell sitting\n");
     EXPECT_EQ(engineSitting, 1);
     requestStop();  // sitting in its own move search, the engine is not stopped
-    EXPECT_EQ(stopSearch, 0);
+    EXPECT_EQ(control.stopSearch, 0);
 
     sitAnnounced = 1;
     EXPECT_EQ(run("ptell Sitting"), "");
@@ -84,7 +84,7 @@ TEST_F(Tells, StateTellsAndTheirFlags) {
     EXPECT_EQ(run("ptell go"), "");
     EXPECT_EQ(partnerSaidGo, 1);
     EXPECT_EQ(engineSitting, 0);
-    EXPECT_EQ(stopSearch, 1);
+    EXPECT_EQ(control.stopSearch, 1);
 
     EXPECT_EQ(run("ptell flag"), "tellics flag\n");
     EXPECT_EQ(run("ptell abort"), "tellics abort\n");
@@ -96,12 +96,12 @@ TEST_F(Tells, MoveTellEndsSittingAndMakesTheEngineMove) {
     run("ptell sit");
     sitAnnounced = 1;
     for (const char* move : {"e4", "N@f3", "g1f3"}) {
-        stopSearch = moveNow = 0;
+        control.stopSearch = control.moveNow = 0;
         partnerMove = kNoMove;
         EXPECT_EQ(run(std::string("ptell ") + move), "") << move;
         EXPECT_TRUE(isMove(partnerMove)) << move;
-        EXPECT_EQ(moveNow, 1);
-        EXPECT_EQ(stopSearch, 1);
+        EXPECT_EQ(control.moveNow, 1);
+        EXPECT_EQ(control.stopSearch, 1);
         EXPECT_EQ(engineSitting, 0);
         EXPECT_EQ(sitAnnounced, 0);
     }
@@ -122,10 +122,10 @@ TEST_F(Tells, TellsWithoutMeaning) {
 TEST_F(Tells, IgnoredInARunningCrazyhouseGame) {
     run("variant crazyhouse");
     partnerMove = kNoMove;
-    moveNow = 0;
+    control.moveNow = 0;
     EXPECT_EQ(run("ptell e4"), "");
     EXPECT_FALSE(isMove(partnerMove));
-    EXPECT_EQ(moveNow, 0);
+    EXPECT_EQ(control.moveNow, 0);
     EXPECT_EQ(run("ptell dance"), "");
     EXPECT_EQ(run("ptell sit"), "");
     EXPECT_EQ(engineSitting, 0);
@@ -184,15 +184,15 @@ struct Flags {
 };
 
 Flags flagsNow() {
-    return {engineSitting, sitAnnounced, partnerSitting,     partnerSaidGo,
-            moveNow,       stopSearch,   isMove(partnerMove)};
+    return {engineSitting,   sitAnnounced,       partnerSitting,     partnerSaidGo,
+            control.moveNow, control.stopSearch, isMove(partnerMove)};
 }
 
 // The state every tell below starts from: the engine sits on its move (announced),
 // pieces are expected, nothing else is pending.
 void setTheScene() {
     engineSitting = sitAnnounced = 1;
-    partnerSitting = partnerSaidGo = moveNow = stopSearch = askedPartnerToSit = 0;
+    partnerSitting = partnerSaidGo = control.moveNow = control.stopSearch = askedPartnerToSit = 0;
     partnerMove = kNoMove;
 }
 
@@ -384,9 +384,9 @@ TEST_F(Tells, APartnerThatSitsUnaskedIsToldToGo) {
     askedPartnerToSit = 1;
     EXPECT_EQ(run(sjeng), "");
     askedPartnerToSit = 0;
-    analyzeMode = 1;
+    control.analyzeMode = 1;
     EXPECT_EQ(run(sjeng), "");
-    analyzeMode = 0;
+    control.analyzeMode = 0;
     run("force");
     EXPECT_EQ(run(sjeng), "");
 }

@@ -16,13 +16,13 @@ class GameMoves : public ::testing::Test {
     int ageBefore = 0;
     void SetUp() override {
         initEngineForTests();
-        gameActive = 1;
-        forceMode = 1;
+        control.gameActive = 1;
+        control.forceMode = 1;
         ttAge = 3;
     }
     void TearDown() override {
-        gameActive = 0;
-        forceMode = 0;
+        control.gameActive = 0;
+        control.forceMode = 0;
         ttAge = 0;
     }
     void remember() {

@@ -25,11 +25,12 @@ class Commands : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        gameActive = forceMode = analyzeMode = xboardMode = learnOn = partnerSet = 0;
+        control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
+            control.learnOn = partnerSet = 0;
         ponderOn = 1;
-        stopSearch = searchAgain = moveNow = 0;
+        control.stopSearch = control.searchAgain = control.moveNow = 0;
         engineSitting = sitAnnounced = 0;
-        ratingDifference = 0;
+        control.ratingDifference = 0;
         insideSearchPoll = 0;
         partnerName[0] = 0;
         personalityCount = 0;
@@ -226,29 +227,29 @@ TEST_F(Commands, ClocksAreCentisecondsKeptWithin32Bits) {
 
 TEST_F(Commands, RatingDifferenceAndResultClamp) {
     run("rating 1500 1700");
-    EXPECT_EQ(ratingDifference, -200);
+    EXPECT_EQ(control.ratingDifference, -200);
     // Each rating is held in 0 to 9999 (the difference feeds the root's draw score).
     EXPECT_EQ(run("rating 0 2147483648"),
               "Error (out of range): rating takes 0 to 9999; 2147483648 is held at 9999\n");
-    EXPECT_EQ(ratingDifference, -9999);
+    EXPECT_EQ(control.ratingDifference, -9999);
     run("rating 2000000000 -2000000000");
-    EXPECT_EQ(ratingDifference, 9999);
+    EXPECT_EQ(control.ratingDifference, 9999);
     // Result learning clamps the stored difference (learning on, crazyhouse).
     ASSERT_EQ(ttAllocate(kDefaultHashBytes) == 0, true);
     run("variant crazyhouse");
-    learnOn = 1;
-    ratingDifference = 700;
+    control.learnOn = 1;
+    control.ratingDifference = 700;
     EXPECT_EQ(run("result 1-0"), "");
-    EXPECT_EQ(ratingDifference, 500);
-    EXPECT_EQ(gameActive, 0);
-    EXPECT_EQ(moveNow, 1);
-    learnOn = 0;
+    EXPECT_EQ(control.ratingDifference, 500);
+    EXPECT_EQ(control.gameActive, 0);
+    EXPECT_EQ(control.moveNow, 1);
+    control.learnOn = 0;
 }
 
 TEST_F(Commands, ColoursGoAndForce) {
     run("go");  // no game: nothing
-    EXPECT_EQ(gameActive, 0);
-    EXPECT_EQ(stopSearch, 0);
+    EXPECT_EQ(control.gameActive, 0);
+    EXPECT_EQ(control.stopSearch, 0);
     run("variant");
     EXPECT_TRUE(isCrazyhouse(gameBoard));
     run("black");
@@ -259,17 +260,17 @@ TEST_F(Commands, ColoursGoAndForce) {
     EXPECT_EQ(sideToMove(gameBoard), kWhite);
     EXPECT_EQ(engineColour(gameBoard), kBlack);
     run("force");
-    EXPECT_EQ(forceMode, 1);
+    EXPECT_EQ(control.forceMode, 1);
     // A running search of the engine's own ends, and no other follows.
-    EXPECT_EQ(stopSearch, 1);
-    EXPECT_EQ(moveNow, 1);
-    EXPECT_EQ(searchAgain, 0);
-    searchAgain = stopSearch = moveNow = 0;
+    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(control.moveNow, 1);
+    EXPECT_EQ(control.searchAgain, 0);
+    control.searchAgain = control.stopSearch = control.moveNow = 0;
     run("go");
-    EXPECT_EQ(forceMode, 0);
+    EXPECT_EQ(control.forceMode, 0);
     EXPECT_EQ(engineColour(gameBoard), kWhite);  // the engine takes the side to move
-    EXPECT_EQ(stopSearch, 1);
-    EXPECT_EQ(searchAgain, 1);
+    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(control.searchAgain, 1);
 }
 
 TEST_F(Commands, AnalysisFollowsTheSideToMove) {
@@ -278,8 +279,8 @@ TEST_F(Commands, AnalysisFollowsTheSideToMove) {
     run("e2e4");
     run("e7e5");
     run("analyze");
-    EXPECT_EQ(analyzeMode, 1);
-    EXPECT_EQ(forceMode, 0);
+    EXPECT_EQ(control.analyzeMode, 1);
+    EXPECT_EQ(control.forceMode, 0);
     EXPECT_EQ(engineColour(gameBoard), kWhite);  // from the first position on
     run("g1f3");
     EXPECT_EQ(engineColour(gameBoard), kBlack);
@@ -287,8 +288,8 @@ TEST_F(Commands, AnalysisFollowsTheSideToMove) {
     EXPECT_EQ(engineColour(gameBoard), kWhite);
     // "exit" leaves analysis as "force" does; the engine keeps running.
     run("exit");
-    EXPECT_EQ(analyzeMode, 0);
-    EXPECT_EQ(forceMode, 1);
+    EXPECT_EQ(control.analyzeMode, 0);
+    EXPECT_EQ(control.forceMode, 1);
 }
 
 TEST_F(Commands, TypedMovesAndTurn) {
@@ -300,7 +301,7 @@ TEST_F(Commands, TypedMovesAndTurn) {
     // Black is the engine and is to move: the move is played all the same.
     EXPECT_EQ(run("e7e5"), "It is not your move\n");
     EXPECT_EQ(historyIndex(gameBoard), 3);
-    EXPECT_EQ(stopSearch, 1);
+    EXPECT_EQ(control.stopSearch, 1);
     EXPECT_EQ(run("remove"), "");
     EXPECT_EQ(historyIndex(gameBoard), 1);
     EXPECT_EQ(run("undo"), "Cannot undo move\n");
@@ -319,18 +320,18 @@ TEST_F(Commands, SetboardStartsFromThePositionOrChangesNothing) {
 
     EXPECT_EQ(run("setboard r3k2r/8/8/8/8/8/8/R3K2R[QNppp] b KQkq - 0 1"), "");
     EXPECT_EQ(historyIndex(gameBoard), 1);
-    EXPECT_EQ(forceMode, 1);  // kept from before
+    EXPECT_EQ(control.forceMode, 1);  // kept from before
     EXPECT_FALSE(isCrazyhouse(gameBoard));
     EXPECT_TRUE(gameBoard.makeMove == makeBughouse);
     EXPECT_EQ(handCount(gameBoard, kWhite, kQueen), 1);
     EXPECT_EQ(handCount(gameBoard, kBlack, kPawn), 3);
     EXPECT_EQ(sideToMove(gameBoard), kBlack);
     EXPECT_EQ(boardProblem(gameBoard), "");
-    EXPECT_EQ(gameActive, 1);
+    EXPECT_EQ(control.gameActive, 1);
 
     run("analyze");
     run("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(analyzeMode, 1);
+    EXPECT_EQ(control.analyzeMode, 1);
     EXPECT_EQ(engineColour(gameBoard), kWhite);
 }
 
@@ -440,10 +441,10 @@ TEST_F(Commands, HashInsideASearchWaitsForTheMainLoop) {
 }
 
 TEST_F(Commands, OverLongLineIsRefused) {
-    xboardMode = 0;
+    control.xboardMode = 0;
     EXPECT_EQ(run("xboard " + std::string(kMaxLineChars, ' ')),
               "Error (line too long): a command line holds at most 510 characters\n");
-    EXPECT_EQ(xboardMode, 0);
+    EXPECT_EQ(control.xboardMode, 0);
 }
 
 }  // namespace

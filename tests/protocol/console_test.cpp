@@ -142,7 +142,7 @@ class Polls : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         inputResetForTests();
-        gameActive = analyzeMode = 0;
+        control.gameActive = control.analyzeMode = 0;
     }
 };
 
@@ -156,13 +156,13 @@ TEST_F(Polls, PollRunsEveryWaitingLineInOrder) {
 }
 
 TEST_F(Polls, SearchHookPollsOnEvery20002ndCall) {
-    xboardMode = 0;
+    control.xboardMode = 0;
     feed("xboard\n");
     for (int i = 0; i < 20001; ++i) searchPollInput();
-    EXPECT_EQ(xboardMode, 0);
+    EXPECT_EQ(control.xboardMode, 0);
     EXPECT_EQ(inputLinesWaiting(), 1);
     searchPollInput();
-    EXPECT_EQ(xboardMode, 1);
+    EXPECT_EQ(control.xboardMode, 1);
     EXPECT_EQ(inputLinesWaiting(), 0);
     // The counter starts again from 0.
     ponderOn = 0;
@@ -174,7 +174,7 @@ TEST_F(Polls, SearchHookPollsOnEvery20002ndCall) {
 }
 
 TEST_F(Polls, RefusedLineIsReportedAndNotRun) {
-    xboardMode = 0;
+    control.xboardMode = 0;
     feed("xboard " + std::string(600, 'q') + "\n");
     testing::internal::CaptureStdout();
     EXPECT_TRUE(pollInput());
@@ -182,7 +182,7 @@ TEST_F(Polls, RefusedLineIsReportedAndNotRun) {
     EXPECT_EQ(out,
               "Error (line too long): input lines hold at most 510 characters; the line was "
               "ignored\n");
-    EXPECT_EQ(xboardMode, 0);
+    EXPECT_EQ(control.xboardMode, 0);
 }
 
 std::string fileText(const std::string& path) {

@@ -331,7 +331,7 @@ struct GameStream {
     }
     std::string next() {
         const int r = pick(100);
-        if (r < 40) return gameActive ? legalMove() : "variant crazyhouse";
+        if (r < 40) return control.gameActive ? legalMove() : "variant crazyhouse";
         if (r < 48) return "white";
         if (r < 56) return "black";
         if (r < 68) return "undo";
@@ -356,7 +356,8 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     initEngineForTests();
     ensureHashTables();
     inputResetForTests();
-    gameActive = forceMode = analyzeMode = xboardMode = learnOn = partnerSet = 0;
+    control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
+        control.learnOn = partnerSet = 0;
     personalityCount = 0;
     const std::int32_t savedValues[7] = {personality.pieceValue[0], personality.pieceValue[1],
                                          personality.pieceValue[2], personality.pieceValue[3],
@@ -388,7 +389,7 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     for (const std::string& l : recent) trail += l + "\n";
     EXPECT_EQ(fault, "") << "seed " << fuzzSeed() << ", after these commands:\n" << trail;
     for (int t = 0; t < 7; ++t) personality.pieceValue[t] = savedValues[t];
-    gameActive = forceMode = 0;
+    control.gameActive = control.forceMode = 0;
     initEngineForTests();
 }
 

@@ -102,15 +102,15 @@ class InterfaceLineEnds : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         copyBoard(gameBoard, searchBoard);
-        analyzeMode = 1;
-        stopSearch = 0;
+        control.analyzeMode = 1;
+        control.stopSearch = 0;
         iterationNumber = 5;
         pvTable[0][0] = makeMoveWord(sq("g1"), sq("f3"), kKnight);
         pvLength[0] = 1;
         plyMoveLists[0][0] = pvTable[0][0];
         rootMoveIndex = 0;
     }
-    void TearDown() override { analyzeMode = xboardMode = 0; }
+    void TearDown() override { control.analyzeMode = control.xboardMode = 0; }
 
     static std::string quickPost() {
         lastPostTime = nowMs();
@@ -133,7 +133,7 @@ TEST_F(InterfaceLineEnds, LineFeedsUnderAnInterfaceCarriageReturnsOnAConsole) {
         char end;
     } cases[] = {{0, '\r'}, {1, '\n'}};
     for (const auto& c : cases) {
-        xboardMode = c.xboard;
+        control.xboardMode = c.xboard;
         const std::string post = quickPost(), line = status();
         ASSERT_FALSE(post.empty());
         ASSERT_FALSE(line.empty());
@@ -180,8 +180,8 @@ TEST(XboardClocks, TimeBeforeGoBelongsToTheColourGoHandsTheEngine) {
         EXPECT_EQ(clockOf(gameBoard, opposite(c.engine)), 58000) << c.name;
     }
     run("force");
-    gameActive = forceMode = 0;
-    stopSearch = searchAgain = moveNow = 0;
+    control.gameActive = control.forceMode = 0;
+    control.stopSearch = control.searchAgain = control.moveNow = 0;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
     initEngineForTests();
     ensureHashTables();
     inputResetForTests();
-    gameActive = forceMode = analyzeMode = xboardMode = learnOn = partnerSet = 0;
+    control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
+        control.learnOn = partnerSet = 0;
     engineSitting = 0;
     const std::int32_t saved[] = {personality.nullreduct,         personality.capext,
                                   personality.checkext,           personality.forceext,
@@ -54,7 +55,7 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
             personality.sd = 3;
             setEngineColour(gameBoard, sideToMove(gameBoard));
             copyBoard(gameBoard, searchBoard);
-            stopSearch = searchAgain = moveNow = 0;
+            control.stopSearch = control.searchAgain = control.moveNow = 0;
             Move move = kNoMove;
             int score = 0;
             testing::internal::CaptureStdout();
@@ -74,8 +75,8 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
                                &personality.pieceValue[kRook],  &personality.pieceValue[kBishop],
                                &personality.pieceValue[kKnight]};
     for (int i = 0; i < 11; ++i) *targets[i] = saved[i];
-    ratingDifference = 0;
-    gameActive = forceMode = 0;
+    control.ratingDifference = 0;
+    control.gameActive = control.forceMode = 0;
     initEngineForTests();
 }
 

@@ -67,8 +67,8 @@ class Learning : public ::testing::Test {
         }
         for (int i = 0; i < 2; ++i)
             std::memset(learnTable[i], 0, kLearnEntries * sizeof(LearnEntry));
-        savedLearnOn = learnOn;
-        learnOn = 1;
+        savedLearnOn = control.learnOn;
+        control.learnOn = 1;
         ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
         char pattern[] = "/tmp/marrowick-learn-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -76,7 +76,7 @@ class Learning : public ::testing::Test {
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
     void TearDown() override {
-        learnOn = savedLearnOn;
+        control.learnOn = savedLearnOn;
         decisiveMoveNumber = 0;
         EXPECT_EQ(chdir(oldDir), 0);
         std::string rm = "rm -rf '" + dir + "'";
@@ -229,9 +229,9 @@ TEST_F(Learning, ProbeGivesATenthOfTheValueOnlyForItsOwnPositionAndSide) {
     EXPECT_EQ(learnProbe(b), 25);
     plant(b, -255);
     EXPECT_EQ(learnProbe(b), -25);  // truncated toward zero
-    learnOn = 0;
+    control.learnOn = 0;
     EXPECT_EQ(learnProbe(b), 0);
-    learnOn = 1;
+    control.learnOn = 1;
     selectBughouse(b);
     EXPECT_EQ(learnProbe(b), 0);  // bughouse learns nothing and uses nothing
     selectCrazyhouse(b);

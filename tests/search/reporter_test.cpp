@@ -49,8 +49,8 @@ class Reporter : public ::testing::Test {
         savedHooks = searchHooks;
         searchHooks.waitForInput = [] {};
         received = Received{};
-        stopSearch = searchAgain = moveNow = 0;
-        analyzeMode = forceMode = xboardMode = 0;
+        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        control.analyzeMode = control.forceMode = control.xboardMode = 0;
     }
     void TearDown() override {
         searchReporter = saved;
@@ -69,14 +69,14 @@ std::string search(bool analysis) {
     rootPlies = searchBoard.historyIndex;
     searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
     personality.sd = analysis ? 10 : 6;  // analysis deep enough for lines of several moves
-    analyzeMode = analysis;
+    control.analyzeMode = analysis;
     Move move;
     int score;
     testing::internal::CaptureStdout();
     rootSearch(32, move, score);
     received.move = move;
     received.score = score;
-    analyzeMode = 0;
+    control.analyzeMode = 0;
     return testing::internal::GetCapturedStdout();
 }
 

@@ -17,21 +17,21 @@ class Root : public ::testing::Test {
         initEngineForTests();
         ensureHashTables();
         ttClear();
-        stopSearch = searchAgain = moveNow = 0;
-        analyzeMode = forceMode = xboardMode = 0;
+        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        control.analyzeMode = control.forceMode = control.xboardMode = 0;
         engineSitting = 0;
         personality.sd = 0;
     }
     void TearDown() override {
         personality.sd = 0;
-        analyzeMode = 0;
+        control.analyzeMode = 0;
     }
     std::string run(const char* fen, Move& move, int& score, bool bughouse = false) {
         setUpFen(gameBoard, fen, bughouse);
         gameBoard.engineColour = gameBoard.sideToMove;
         copyBoard(gameBoard, searchBoard);
         searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
-        stopSearch = 0;  // as the move decision does before every search
+        control.stopSearch = 0;  // as the move decision does before every search
         testing::internal::CaptureStdout();
         rootSearch(32, move, score);
         return testing::internal::GetCapturedStdout();
@@ -100,7 +100,7 @@ TEST_F(Root, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
     const SearchHooks saved = searchHooks;
     searchHooks.waitForInput = countWait;
     waitsForInput = 0;
-    analyzeMode = 1;
+    control.analyzeMode = 1;
     personality.sd = 3;
     Move move = kNoMove;
     int score;
@@ -123,7 +123,7 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     gameBoard.engineColour = gameBoard.sideToMove;
     copyBoard(gameBoard, searchBoard);
     searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
-    stopSearch = 0;
+    control.stopSearch = 0;
     testing::internal::CaptureStdout();
     rootSearch(32, move, score);
     std::string out = testing::internal::GetCapturedStdout();
@@ -142,7 +142,7 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
     legalMoves(searchBoard, list);
     inputResetForTests();
     ASSERT_EQ(inputAcceptBytes("?\n", 2), 2);
-    stopSearch = 0;
+    control.stopSearch = 0;
     // The next call of the search's input hook runs the line.
     for (int i = 0; i <= 20000; ++i) searchPollInput();
     ASSERT_EQ(inputLinesWaiting(), 1);
@@ -152,13 +152,13 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
     rootSearch(32, move, score);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(inputLinesWaiting(), 0);
-    EXPECT_EQ(moveNow, 1);
+    EXPECT_EQ(control.moveNow, 1);
     EXPECT_EQ(move, list[0]);
     EXPECT_EQ(score, 0);
     char text[8];
     moveToText(move, text);
     EXPECT_EQ(out.rfind(std::string("\nFound move: ") + text + " +0 fply: 0 ", 0), 0u) << out;
-    moveNow = 0;
+    control.moveNow = 0;
 }
 
 TEST_F(Root, OneLegalMoveInCrazyhouseIsPlayedWithoutThinking) {

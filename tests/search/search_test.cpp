@@ -16,8 +16,8 @@ class Search : public ::testing::Test {
         initEngineForTests();
         ensureHashTables();
         ttClear();
-        stopSearch = searchAgain = moveNow = 0;
-        analyzeMode = forceMode = 0;
+        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        control.analyzeMode = control.forceMode = 0;
         iterationNumber = 4;
         personality.nullreduct = 2;
         personality.sd = 0;
@@ -92,10 +92,10 @@ TEST_F(Search, HistoryIsCreditedOnlyForQuietBestMoves) {
 }
 
 TEST_F(Search, StopFlagEndsTheNodeAtOnce) {
-    stopSearch = 1;
+    control.stopSearch = 1;
     EXPECT_EQ(searchFen("6k1/5ppp/8/8/8/8/8/4K3[R] w - - 0 1", 16), 0);
     EXPECT_EQ(searchNodes, 1);
-    stopSearch = 0;
+    control.stopSearch = 0;
 }
 
 TEST_F(Search, QuiescenceStandsPatAndSkipsBadCaptures) {
@@ -125,7 +125,7 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
         gameBoard.engineColour = gameBoard.sideToMove;
         copyBoard(gameBoard, searchBoard);
         ttClear();
-        stopSearch = 0;  // as the move decision does before every search
+        control.stopSearch = 0;  // as the move decision does before every search
         personality.sd = 10;
         Move move;
         int score;
@@ -157,7 +157,7 @@ class SearchRules : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         ensureHashTables();
-        stopSearch = searchAgain = moveNow = 0;
+        control.stopSearch = control.searchAgain = control.moveNow = 0;
         iterationNumber = 4;
         personality.nullreduct = 2;
         personality.forceext = 2;
@@ -232,11 +232,11 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     timeAllotted = 1;  // the time is up already
     searchNodes = 0;
     search(-32000, 32000, 200, 1, false);  // fifty plies: without the stop it would not end
-    EXPECT_EQ(stopSearch, 1);
+    EXPECT_EQ(control.stopSearch, 1);
     // The input hook tests the time on every 20,002nd node; after the stop every node
     // returns at once, so the rest of the count is the calls that unwind the line.
     EXPECT_LE(searchNodes, 20002 + kMaxPly * 64);
-    stopSearch = 0;
+    control.stopSearch = 0;
     timeAllotted = 2000000000;
 }
 

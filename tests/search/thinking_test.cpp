@@ -14,12 +14,12 @@ class Thinking : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         copyBoard(gameBoard, searchBoard);
-        analyzeMode = xboardMode = stopSearch = 0;
+        control.analyzeMode = control.xboardMode = control.stopSearch = 0;
         decisiveMoveNumber = 0;
         iterationNumber = 5;
         searchNodes = 1234;
     }
-    void TearDown() override { analyzeMode = xboardMode = stopSearch = 0; }
+    void TearDown() override { control.analyzeMode = control.xboardMode = control.stopSearch = 0; }
 
     // A line of n knight moves out and back from the start position.
     void setLine(int n) {
@@ -78,7 +78,7 @@ TEST_F(Thinking, TimeColumnCountsCentisecondsSinceTheLastPost) {
 TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
     setLine(1);
     searchStartTime = nowMs() - 4000;
-    xboardMode = 1;
+    control.xboardMode = 1;
     std::string out = post(0, 1000);
     int centis = centisOf(out);
     EXPECT_EQ(out.rfind(columns(5, 0, centis, 1234), 0), 0u) << out;
@@ -87,7 +87,7 @@ TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
     // A later line counts on from the same start.
     out = post(0, 1000);
     EXPECT_GE(centisOf(out), 400);
-    xboardMode = 0;
+    control.xboardMode = 0;
     out = post(0, 1000);
     EXPECT_GE(centisOf(out), 100);
     EXPECT_LT(centisOf(out), 150);
@@ -107,7 +107,7 @@ TEST_F(Thinking, NodeCountsBeyondThirtyTwoBits) {
 TEST_F(Thinking, PostsCloserThanTwentyMillisecondsAreDropped) {
     setLine(2);
     EXPECT_EQ(post(10, 0), "");
-    analyzeMode = 1;  // analysis posts anyway, overwriting the line
+    control.analyzeMode = 1;  // analysis posts anyway, overwriting the line
     std::string out = post(10, 0);
     EXPECT_EQ(out.back(), '\r');
     EXPECT_EQ(post(10, 500).back(), '\n');
@@ -115,19 +115,19 @@ TEST_F(Thinking, PostsCloserThanTwentyMillisecondsAreDropped) {
 
 TEST_F(Thinking, MateKibitzInXboardModeOnly) {
     setLine(1);
-    stopSearch = 1;
-    xboardMode = 1;
+    control.stopSearch = 1;
+    control.xboardMode = 1;
     EXPECT_EQ(post(30000 - 70), "\ntellics kibitz Mate in 7 moves or less ! \n");
-    xboardMode = 0;
+    control.xboardMode = 0;
     EXPECT_EQ(post(30000 - 70), "");
-    xboardMode = 1;
+    control.xboardMode = 1;
     EXPECT_EQ(post(30000 - 20), "");  // a short mate needs no announcement
 }
 
 TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
     setLine(2);
-    stopSearch = 1;
-    xboardMode = 1;
+    control.stopSearch = 1;
+    control.xboardMode = 1;
     gameBoard.historyIndex = 23;
     std::string out = post(600);
     EXPECT_EQ(out.rfind("\n\ntellics whisper :-))  5: g1f3 g8f6 (M: +0 D: +0 C: +", 0), 0u) << out;
@@ -148,7 +148,7 @@ TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
 
 TEST_F(Thinking, BughouseAlwaysPostsTheThinkingLine) {
     setLine(1);
-    stopSearch = 1;
+    control.stopSearch = 1;
     selectBughouse(searchBoard);
     EXPECT_EQ(post(600).rfind("  5     600 ", 0), 0u);
     selectCrazyhouse(searchBoard);

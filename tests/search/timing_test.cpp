@@ -15,12 +15,12 @@ class Timing : public ::testing::Test {
         copyBoard(gameBoard, searchBoard);
         searchBoard.engineColour = kBlack;
         personality.sd = 0;
-        analyzeMode = 0;
+        control.analyzeMode = 0;
         movesPerSession = incrementMs = fixedMoveMs = 0;
     }
     void TearDown() override {
         personality.sd = 0;
-        analyzeMode = 0;
+        control.analyzeMode = 0;
         movesPerSession = incrementMs = fixedMoveMs = 0;
     }
     // The allotment for the engine (Black) with these clocks, the game at historyIndex.
@@ -116,10 +116,10 @@ TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
     EXPECT_EQ(allot(60000, 60000), 750);
     EXPECT_EQ(allot(2000, 60000), 50);
     personality.sd = 0;
-    analyzeMode = 1;
+    control.analyzeMode = 1;
     EXPECT_EQ(allot(1000, 90000), 2000000000);
     EXPECT_EQ(timeCeiling, 2000000000);
-    analyzeMode = 0;
+    control.analyzeMode = 0;
     selectBughouse(searchBoard);
     EXPECT_EQ(allot(1000, 90000), 40);  // not halved although behind on the clock
     EXPECT_EQ(allot(60000, 60000), 90);
