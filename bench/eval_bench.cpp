@@ -49,8 +49,8 @@ void setUpSamples() {
 void evalPosition(benchmark::State& state) {
     setUpSamples();
     const std::size_t i = std::size_t(state.range(0));
-    partnerSitting = 0;
-    partnerSaidGo = 0;
+    bughouseState.partnerSitting = 0;
+    bughouseState.partnerSaidGo = 0;
     state.SetLabel(kSamples[i].name);
     const Board& b = boards[i];
     for (auto _ : state) benchmark::DoNotOptimize(eval(b));

@@ -114,7 +114,7 @@ Outcome searchSample(const Sample& s) {
     buildSquareTables();
     personality.sd = s.sd;
     control.analyzeMode = control.forceMode = control.learnOn = 0;
-    engineSitting = partnerSitting = partnerSaidGo = 0;
+    bughouseState.engineSitting = bughouseState.partnerSitting = bughouseState.partnerSaidGo = 0;
     control.ratingDifference = 0;
     pondering = 0;
 

@@ -28,7 +28,9 @@ namespace {
 
 // In bughouse a side without a rook, knight or pawn to drop is short of defence,
 // unless the partner is waiting for pieces anyway or has sent them on their way.
-bool handTermsOff(const Board& b) { return isCrazyhouse(b) || partnerSitting || partnerSaidGo; }
+bool handTermsOff(const Board& b) {
+    return isCrazyhouse(b) || bughouseState.partnerSitting || bughouseState.partnerSaidGo;
+}
 
 constexpr PieceType kShortTypes[3] = {kRook, kKnight, kPawn};
 

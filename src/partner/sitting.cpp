@@ -21,14 +21,14 @@ bool piecesCame = false;    // ... and the side to move received a piece
 // expectation lives only on the search board, set up here before the search starts.
 void searchPass(Move& move, int& score) {
     copyBoard(gameBoard, searchBoard);
-    partnerMove = kNoMove;
+    bughouseState.partnerMove = kNoMove;
     handsMoved = piecesCame = false;
-    if (!isCrazyhouse(gameBoard) && !partnerSitting && !partnerSaidGo) {
+    if (!isCrazyhouse(gameBoard) && !bughouseState.partnerSitting && !bughouseState.partnerSaidGo) {
         const Colour opponent = opposite(searchBoard.sideToMove);
         addToHand(searchBoard, opponent, kPawn, true);
         addToHand(searchBoard, opponent, kKnight, true);
     }
-    control.moveNow = control.searchAgain = control.stopSearch = partnerSaidGo = 0;
+    control.moveNow = control.searchAgain = control.stopSearch = bughouseState.partnerSaidGo = 0;
     rootSearch(32, move, score);
 }
 
@@ -58,7 +58,7 @@ MatedWaitEnd waitWhileMated(std::int32_t version) {
         waitForInput();
         if (!stillOurs(version)) {
             end = MatedWaitEnd::leave;
-        } else if (control.moveNow || !engineSitting) {
+        } else if (control.moveNow || !bughouseState.engineSitting) {
             end = MatedWaitEnd::play;  // "?", or the partner's go, move, sitting, cancel
         } else if (piecesCame) {
             end = MatedWaitEnd::redecide;  // more for the opponent cannot save it
@@ -108,28 +108,28 @@ void thinkAndMove(Move& move) {
             const bool playable = isLegalMove(gameBoard, move);
             if (!playable) {
                 // No move, or the game board changed under the search.
-                if (talks && !sitAnnounced) {
+                if (talks && !bughouseState.sitAnnounced) {
                     announceSitting(move, score);
-                    sitAnnounced = 1;
+                    bughouseState.sitAnnounced = 1;
                 }
                 waitForInput();
                 control.searchAgain = 1;
                 gameBoard.timeStamp = nowMs();
             }
-            if (talks && score > -kMateBound && askedPartnerToSit) {
+            if (talks && score > -kMateBound && bughouseState.askedPartnerToSit) {
                 output("tellics ptell go (I am ok)\n");
-                askedPartnerToSit = 0;
+                bughouseState.askedPartnerToSit = 0;
             }
             // A pass without a playable move is no verdict on the position: its score
             // is the -kInfiniteScore of an empty search, or belongs to another position.
             // Mated within nine moves, the engine sits and waits for pieces.
             if (talks && playable && score <= -mateScore(9)) {
-                if (!engineSitting && mayWaitMated) {
+                if (!bughouseState.engineSitting && mayWaitMated) {
                     if (!matedTold) {
                         output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
                         matedTold = true;
                     }
-                    engineSitting = 1;
+                    bughouseState.engineSitting = 1;
                     switch (waitWhileMated(version)) {
                         case MatedWaitEnd::play:
                             decided = true;
@@ -153,23 +153,23 @@ void thinkAndMove(Move& move) {
                             break;
                     }
                 }
-            } else if (talks && playable && score <= -kMateBound && !partnerSitting) {
+            } else if (talks && playable && score <= -kMateBound && !bughouseState.partnerSitting) {
                 control.searchAgain = 1;
                 gameBoard.timeStamp = nowMs();
                 output("tellics ptell sit (I am in trouble)\n");
-                partnerSitting = 1;
-                askedPartnerToSit = 1;
+                bughouseState.partnerSitting = 1;
+                bughouseState.askedPartnerToSit = 1;
             }
         }
         if (decided || !control.searchAgain) break;
         // Nothing to search for once the game is no longer the engine's to play.
         if (!control.gameActive || control.forceMode || gameBoardVersion != version) break;
-        if (isLegalMove(gameBoard, partnerMove) || control.moveNow) break;
+        if (isLegalMove(gameBoard, bughouseState.partnerMove) || control.moveNow) break;
     }
     deciding = false;
     if (!isCrazyhouse(gameBoard)) {
-        engineSitting = sitAnnounced = 0;
-        if (askedPartnerToSit) partnerSitting = 0;
+        bughouseState.engineSitting = bughouseState.sitAnnounced = 0;
+        if (bughouseState.askedPartnerToSit) bughouseState.partnerSitting = 0;
     }
     pollInput();
     historyAge();
@@ -177,8 +177,8 @@ void thinkAndMove(Move& move) {
 
 void waitingCheck() {
     timeAllotted = 10000;
-    if (timeUp(gameBoard) && !askedPartnerToSit && !partnerSitting) {
-        askedPartnerToSit = 1;
+    if (timeUp(gameBoard) && !bughouseState.askedPartnerToSit && !bughouseState.partnerSitting) {
+        bughouseState.askedPartnerToSit = 1;
         output("tellics ptell sit (my opponent is waiting for something)\n");
     }
     timeAllotted = 100000000;

@@ -298,15 +298,15 @@ const TellPhrase* findTellPhrase(const char* text) {
 }
 
 void startSitting() {
-    engineSitting = 1;
+    bughouseState.engineSitting = 1;
     output("tellics ptell sitting\n");
 }
 
 void takePartnerMove(Move m) {
-    partnerMove = m;
+    bughouseState.partnerMove = m;
     control.moveNow = 1;
-    engineSitting = 0;
-    sitAnnounced = 0;
+    bughouseState.engineSitting = 0;
+    bughouseState.sitAnnounced = 0;
     control.stopSearch = 1;
 }
 
@@ -368,13 +368,13 @@ int partnerTell(const char* text) {
     }
     switch (row->meaning) {
         case M::partnerSits:
-            partnerSitting = 1;
+            bughouseState.partnerSitting = 1;
             stopSitting();
             return 0;
         case M::partnerMated:
             // Sitting is its only hope of pieces: it keeps waiting, and hears that
             // its tell arrived.
-            partnerSitting = 1;
+            bughouseState.partnerSitting = 1;
             stopSitting();
             output("tellics ptell OK, you sit\n");
             return 0;
@@ -385,7 +385,7 @@ int partnerTell(const char* text) {
             return 0;
         case M::go:
         case M::fast:
-            partnerSaidGo = 1;
+            bughouseState.partnerSaidGo = 1;
             stopSitting();
             requestStop();
             return 0;
@@ -396,9 +396,9 @@ int partnerTell(const char* text) {
             output("tellics flag\n");
             return 0;
         case M::cancel:
-            partnerSitting = 0;
-            engineSitting = 0;
-            sitAnnounced = 0;
+            bughouseState.partnerSitting = 0;
+            bughouseState.engineSitting = 0;
+            bughouseState.sitAnnounced = 0;
             return 0;
         case M::abort:
             output("tellics abort\n");
@@ -414,7 +414,7 @@ int partnerTell(const char* text) {
             acknowledge(*row, text);
             return 1;
         case M::willSit:
-            if (!askedPartnerToSit && !control.analyzeMode && !control.forceMode &&
+            if (!bughouseState.askedPartnerToSit && !control.analyzeMode && !control.forceMode &&
                 !isCrazyhouse(gameBoard)) {
                 output("tellics ptell go\n");
                 return 0;

@@ -41,10 +41,11 @@ void rebuildViews(Board& b) {
 
 void newGame(Board& b) {
     historyReset();
-    partnerSaidGo = 0;
-    askedPartnerToSit = 0;
-    sitAnnounced = 0;
-    partnerSitting = partnerPiecesAtStart ? 0 : 1;  // see the "partnerpieces" setting
+    bughouseState.partnerSaidGo = 0;
+    bughouseState.askedPartnerToSit = 0;
+    bughouseState.sitAnnounced = 0;
+    bughouseState.partnerSitting =
+        bughouseState.partnerPiecesAtStart ? 0 : 1;  // see the "partnerpieces" setting
     clockTicksUsed = 0;
     overallSearches = 0;
     overallQuiesces = 0;
@@ -58,7 +59,7 @@ void newGame(Board& b) {
     b.epSquare = kNoEp;
     b.clock[kWhite] = b.clock[kBlack] = 60000;
     control.forceMode = 0;
-    engineSitting = 0;
+    bughouseState.engineSitting = 0;
     b.promotedPieces = 0;
 
     constexpr Bitboard rank1 = 0x0101010101010101ull, rank2 = rank1 << 1;

@@ -311,9 +311,9 @@ void commandPtell(const CommandLine& c) {
 void commandPartnerPieces(const CommandLine& c) {
     const char* w = c.word[1];
     if (!w[0] || std::strcmp(w, "on") == 0 || std::strcmp(w, "1") == 0)
-        partnerPiecesAtStart = 1;
+        bughouseState.partnerPiecesAtStart = 1;
     else if (std::strcmp(w, "off") == 0 || std::strcmp(w, "0") == 0)
-        partnerPiecesAtStart = 0;
+        bughouseState.partnerPiecesAtStart = 0;
     else
         outputf("Error (partnerpieces): use on or off, not %s\n", w);
 }

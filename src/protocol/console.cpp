@@ -270,7 +270,8 @@ void reportRefusedLine() {
 // before any answer to a later line. A sitting engine is not about to move, so it
 // keeps reading.
 bool inputHeld() {
-    return ownMoveUnderWay && control.moveNow && !engineSitting && !control.analyzeMode;
+    return ownMoveUnderWay && control.moveNow && !bughouseState.engineSitting &&
+           !control.analyzeMode;
 }
 
 // The end of the input acts as a last line "quit", behind every complete line.

@@ -8,7 +8,7 @@ SearchControl control;
 SearchHooks searchHooks = {nullptr, nullptr};
 
 void requestStop() {
-    if (engineSitting && !pondering) return;
+    if (bughouseState.engineSitting && !pondering) return;
     control.stopSearch = 1;
 }
 
@@ -19,14 +19,14 @@ void restartSearch() {
 }
 
 void resetSearchFlags() {
-    engineSitting = 0;
-    sitAnnounced = 0;
+    bughouseState.engineSitting = 0;
+    bughouseState.sitAnnounced = 0;
     control.stopSearch = 1;
     control.moveNow = 1;
     control.searchAgain = 0;
 }
 
 void stopSitting() {
-    engineSitting = 0;
-    sitAnnounced = 0;
+    bughouseState.engineSitting = 0;
+    bughouseState.sitAnnounced = 0;
 }

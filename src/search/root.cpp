@@ -141,14 +141,15 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         ttStore(b, 32, kNoMove, -control.ratingDifference, -kInfiniteScore, kInfiniteScore);
     allotTime();
 
-    for (iterationNumber = startIteration; iterationNumber < maxIterations || engineSitting;) {
+    for (iterationNumber = startIteration;
+         iterationNumber < maxIterations || bughouseState.engineSitting;) {
         rootMoveIndex = 0;
         if (isCrazyhouse(b) && score <= kLostScore && iterationNumber > 5) {
             timeAllotted *= 2;
             limitAllotment();
         }
         // The first iteration always runs, whatever the depth limit: "sd 1" plays too.
-        if (!engineSitting && iterationNumber >= 2 &&
+        if (!bughouseState.engineSitting && iterationNumber >= 2 &&
             (timeUp(gameBoard) || (personality.sd != 0 && iterationNumber >= personality.sd))) {
             depthLimitReached = personality.sd != 0 && iterationNumber >= personality.sd;
             control.stopSearch = 1;
@@ -206,11 +207,12 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         }
         sortByScore(list, rootScores, n);
         // A mate the engine can give ends the game at once: no reason to sit on it.
-        if (engineSitting && !control.analyzeMode && !isCrazyhouse(b) && score > kMateBound)
+        if (bughouseState.engineSitting && !control.analyzeMode && !isCrazyhouse(b) &&
+            score > kMateBound)
             stopSitting();
         // A mate either way ends the search, and so does a second best move that is
         // mated within two moves: the first is then the only one.
-        if (!control.analyzeMode && !engineSitting &&
+        if (!control.analyzeMode && !bughouseState.engineSitting &&
             (score > kMateBound || score < -kMateBound || rootScores[1] < -mateScore(3)))
             control.stopSearch = 1;
         if (control.stopSearch) break;

@@ -22,15 +22,15 @@ class Eval : public ::testing::Test {
     Board& b = gameBoard;
     void SetUp() override { initEngineForTests(); }
     void TearDown() override {
-        partnerSitting = 1;
-        partnerSaidGo = 0;
+        bughouseState.partnerSitting = 1;
+        bughouseState.partnerSaidGo = 0;
     }
     // Sets the position up with the partner neither sitting nor having said go (a new
     // game starts with the partner sitting).
     void setUp(const char* fen, bool bughouse = false) {
         setUpFen(b, fen, bughouse);
-        partnerSitting = 0;
-        partnerSaidGo = 0;
+        bughouseState.partnerSitting = 0;
+        bughouseState.partnerSaidGo = 0;
     }
 };
 
@@ -140,14 +140,14 @@ TEST_F(Eval, BughouseHandShortage) {
     EXPECT_EQ(opponentHandShortage(b), 200 + 192);
 
     // Off while the partner sits or has said go, and always in crazyhouse.
-    partnerSitting = 1;
+    bughouseState.partnerSitting = 1;
     EXPECT_EQ(handShortage(b), 0);
     EXPECT_EQ(opponentHandShortage(b), 0);
-    partnerSitting = 0;
-    partnerSaidGo = 1;
+    bughouseState.partnerSitting = 0;
+    bughouseState.partnerSaidGo = 1;
     EXPECT_EQ(handShortage(b), 0);
     EXPECT_EQ(opponentHandShortage(b), 0);
-    partnerSaidGo = 0;
+    bughouseState.partnerSaidGo = 0;
     selectCrazyhouse(b);
     EXPECT_EQ(handShortage(b), 0);
     EXPECT_EQ(opponentHandShortage(b), 0);

@@ -61,29 +61,29 @@ TEST_F(Tells, HelpTextsByteForByte) {
 }
 
 TEST_F(Tells, StateTellsAndTheirFlags) {
-    EXPECT_EQ(partnerSitting, 1);  // a new game expects no pieces
+    EXPECT_EQ(bughouseState.partnerSitting, 1);  // a new game expects no pieces
     EXPECT_EQ(run("ptell cancel"), "");
-    EXPECT_EQ(partnerSitting, 0);
+    EXPECT_EQ(bughouseState.partnerSitting, 0);
 
     EXPECT_EQ(run("ptell SIT"), "tellics ptell sitting\n");
-    EXPECT_EQ(engineSitting, 1);
+    EXPECT_EQ(bughouseState.engineSitting, 1);
     requestStop();  // sitting in its own move search, the engine is not stopped
     EXPECT_EQ(control.stopSearch, 0);
 
-    sitAnnounced = 1;
+    bughouseState.sitAnnounced = 1;
     EXPECT_EQ(run("ptell Sitting"), "");
-    EXPECT_EQ(partnerSitting, 1);
-    EXPECT_EQ(engineSitting, 0);
-    EXPECT_EQ(sitAnnounced, 0);
+    EXPECT_EQ(bughouseState.partnerSitting, 1);
+    EXPECT_EQ(bughouseState.engineSitting, 0);
+    EXPECT_EQ(bughouseState.sitAnnounced, 0);
 
     run("ptell sit");
     EXPECT_EQ(run("ptell frozen"), "");
-    EXPECT_EQ(engineSitting, 0);
+    EXPECT_EQ(bughouseState.engineSitting, 0);
 
     run("ptell sit");
     EXPECT_EQ(run("ptell go"), "");
-    EXPECT_EQ(partnerSaidGo, 1);
-    EXPECT_EQ(engineSitting, 0);
+    EXPECT_EQ(bughouseState.partnerSaidGo, 1);
+    EXPECT_EQ(bughouseState.engineSitting, 0);
     EXPECT_EQ(control.stopSearch, 1);
 
     EXPECT_EQ(run("ptell flag"), "tellics flag\n");
@@ -94,19 +94,19 @@ TEST_F(Tells, StateTellsAndTheirFlags) {
 
 TEST_F(Tells, MoveTellEndsSittingAndMakesTheEngineMove) {
     run("ptell sit");
-    sitAnnounced = 1;
+    bughouseState.sitAnnounced = 1;
     for (const char* move : {"e4", "N@f3", "g1f3"}) {
         control.stopSearch = control.moveNow = 0;
-        partnerMove = kNoMove;
+        bughouseState.partnerMove = kNoMove;
         EXPECT_EQ(run(std::string("ptell ") + move), "") << move;
-        EXPECT_TRUE(isMove(partnerMove)) << move;
+        EXPECT_TRUE(isMove(bughouseState.partnerMove)) << move;
         EXPECT_EQ(control.moveNow, 1);
         EXPECT_EQ(control.stopSearch, 1);
-        EXPECT_EQ(engineSitting, 0);
-        EXPECT_EQ(sitAnnounced, 0);
+        EXPECT_EQ(bughouseState.engineSitting, 0);
+        EXPECT_EQ(bughouseState.sitAnnounced, 0);
     }
     char text[8];
-    moveToText(partnerMove, text);
+    moveToText(bughouseState.partnerMove, text);
     EXPECT_STREQ(text, "g1f3");
 }
 
@@ -121,14 +121,14 @@ TEST_F(Tells, TellsWithoutMeaning) {
 
 TEST_F(Tells, IgnoredInARunningCrazyhouseGame) {
     run("variant crazyhouse");
-    partnerMove = kNoMove;
+    bughouseState.partnerMove = kNoMove;
     control.moveNow = 0;
     EXPECT_EQ(run("ptell e4"), "");
-    EXPECT_FALSE(isMove(partnerMove));
+    EXPECT_FALSE(isMove(bughouseState.partnerMove));
     EXPECT_EQ(control.moveNow, 0);
     EXPECT_EQ(run("ptell dance"), "");
     EXPECT_EQ(run("ptell sit"), "");
-    EXPECT_EQ(engineSitting, 0);
+    EXPECT_EQ(bughouseState.engineSitting, 0);
     EXPECT_EQ(run("ptell help go"), "tellics ptell sit means to sit, go means to stop sitting. \n");
     // Without a running game the partner is heard again.
     run("result 1-0");
@@ -184,16 +184,22 @@ struct Flags {
 };
 
 Flags flagsNow() {
-    return {engineSitting,   sitAnnounced,       partnerSitting,     partnerSaidGo,
-            control.moveNow, control.stopSearch, isMove(partnerMove)};
+    return {bughouseState.engineSitting,
+            bughouseState.sitAnnounced,
+            bughouseState.partnerSitting,
+            bughouseState.partnerSaidGo,
+            control.moveNow,
+            control.stopSearch,
+            isMove(bughouseState.partnerMove)};
 }
 
 // The state every tell below starts from: the engine sits on its move (announced),
 // pieces are expected, nothing else is pending.
 void setTheScene() {
-    engineSitting = sitAnnounced = 1;
-    partnerSitting = partnerSaidGo = control.moveNow = control.stopSearch = askedPartnerToSit = 0;
-    partnerMove = kNoMove;
+    bughouseState.engineSitting = bughouseState.sitAnnounced = 1;
+    bughouseState.partnerSitting = bughouseState.partnerSaidGo = control.moveNow =
+        control.stopSearch = bughouseState.askedPartnerToSit = 0;
+    bughouseState.partnerMove = kNoMove;
 }
 
 // What a tell of each meaning does, from the scene above: the flags after it and the
@@ -378,12 +384,12 @@ TEST_F(Tells, PartnersOfEveryKindAreUnderstood) {
 // and so is one whose engine only analyses.
 TEST_F(Tells, APartnerThatSitsUnaskedIsToldToGo) {
     const std::string sjeng = "ptell Ok, I sit next move. Tell me when to go.";
-    askedPartnerToSit = 0;
+    bughouseState.askedPartnerToSit = 0;
     EXPECT_EQ(run(sjeng), "tellics ptell go\n");
     EXPECT_EQ(run("ptell I sit, tell me 'go' to continue"), "tellics ptell go\n");
-    askedPartnerToSit = 1;
+    bughouseState.askedPartnerToSit = 1;
     EXPECT_EQ(run(sjeng), "");
-    askedPartnerToSit = 0;
+    bughouseState.askedPartnerToSit = 0;
     control.analyzeMode = 1;
     EXPECT_EQ(run(sjeng), "");
     control.analyzeMode = 0;

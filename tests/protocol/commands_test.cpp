@@ -29,7 +29,7 @@ class Commands : public ::testing::Test {
             control.learnOn = partnerSet = 0;
         ponderOn = 1;
         control.stopSearch = control.searchAgain = control.moveNow = 0;
-        engineSitting = sitAnnounced = 0;
+        bughouseState.engineSitting = bughouseState.sitAnnounced = 0;
         control.ratingDifference = 0;
         insideSearchPoll = 0;
         partnerName[0] = 0;

@@ -25,7 +25,7 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
     inputResetForTests();
     control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
         control.learnOn = partnerSet = 0;
-    engineSitting = 0;
+    bughouseState.engineSitting = 0;
     const std::int32_t saved[] = {personality.nullreduct,         personality.capext,
                                   personality.checkext,           personality.forceext,
                                   personality.bcfactor,           personality.nkfactor,

@@ -19,7 +19,7 @@ class Root : public ::testing::Test {
         ttClear();
         control.stopSearch = control.searchAgain = control.moveNow = 0;
         control.analyzeMode = control.forceMode = control.xboardMode = 0;
-        engineSitting = 0;
+        bughouseState.engineSitting = 0;
         personality.sd = 0;
     }
     void TearDown() override {
@@ -170,7 +170,7 @@ TEST_F(Root, OneLegalMoveInCrazyhouseIsPlayedWithoutThinking) {
 }
 
 TEST_F(Root, OneLegalMoveInBughouseIsSearchedForOneIteration) {
-    partnerSitting = 1;
+    bughouseState.partnerSitting = 1;
     Move move;
     int score;
     std::string out = run(kOneMove, move, score, true);

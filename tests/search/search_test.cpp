@@ -52,7 +52,7 @@ TEST_F(Search, BughouseMateThatADropCouldParryIsNotFinal) {
     EXPECT_EQ(searchFen(fen, 16, true), -18000);
     EXPECT_EQ(searchFen(fen, 16, false), -29990);
     // A smothered mate by a knight cannot be parried by any drop.
-    partnerSitting = 1;  // no hand terms
+    bughouseState.partnerSitting = 1;  // no hand terms
     EXPECT_EQ(searchFen("6rk/5Npp/8/8/8/8/5PPP/6K1[] b - - 0 1", 16, true), -29990);
 }
 
