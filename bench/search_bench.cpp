@@ -116,7 +116,7 @@ Outcome searchSample(const Sample& s) {
     control.analyzeMode = control.forceMode = control.learnOn = 0;
     bughouseState.engineSitting = bughouseState.partnerSitting = bughouseState.partnerSaidGo = 0;
     control.ratingDifference = 0;
-    pondering = 0;
+    searchState.pondering = 0;
 
     newGame(gameBoard);
     selectVariant(gameBoard, s.bughouse ? kBughouse : kCrazyhouse);
@@ -134,7 +134,7 @@ Outcome searchSample(const Sample& s) {
     ttClear();
     historyReset();
     control.stopSearch = control.searchAgain = control.moveNow = 0;
-    searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
 
     Outcome out{};
     silenceStdout();
@@ -143,8 +143,8 @@ Outcome searchSample(const Sample& s) {
     const auto end = std::chrono::steady_clock::now();
     restoreStdout();
     out.seconds = std::chrono::duration<double>(end - begin).count();
-    out.nodes = (long long)searchNodes + quiesceNodes;
-    out.completedPlies = iterationNumber - 1;
+    out.nodes = (long long)searchState.searchNodes + searchState.quiesceNodes;
+    out.completedPlies = searchState.iterationNumber - 1;
     personality.sd = 0;
     return out;
 }

@@ -64,13 +64,16 @@ void searchHere() {
 // its time is already in clockTicksUsed: the last search's nodes are added here so that
 // the totals and the speed cover the same searches.
 void outputTotals(bool searched) {
-    const std::int64_t searches = overallSearches + (searched ? searchNodes : 0);
-    const std::int64_t quiesces = overallQuiesces + (searched ? quiesceNodes : 0);
+    const std::int64_t searches =
+        searchState.overallSearches + (searched ? searchState.searchNodes : 0);
+    const std::int64_t quiesces =
+        searchState.overallQuiesces + (searched ? searchState.quiesceNodes : 0);
     output("\n\n");
     outputf(" Searches overall: %" PRId64 "\n", searches);
     outputf("QSearches overall: %" PRId64 "\n", quiesces);
-    outputf("ClockTicks       : %" PRId64 "\n", clockTicksUsed);
-    outputf("mNPS             : %" PRId64 "\n\n", (searches + quiesces) / (clockTicksUsed + 1));
+    outputf("ClockTicks       : %" PRId64 "\n", searchState.clockTicksUsed);
+    outputf("mNPS             : %" PRId64 "\n\n",
+            (searches + quiesces) / (searchState.clockTicksUsed + 1));
 }
 
 volatile unsigned speedSink;  // keeps the timed calls from being optimised away

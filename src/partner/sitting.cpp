@@ -86,10 +86,10 @@ void handsChanged(bool engineGained) {
 }
 
 void thinkAndMove(Move& move) {
-    overallSearches += searchNodes;
-    overallQuiesces += quiesceNodes;
-    pondering = 0;
-    searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+    searchState.overallSearches += searchState.searchNodes;
+    searchState.overallQuiesces += searchState.quiesceNodes;
+    searchState.pondering = 0;
+    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
     deciding = true;
     const std::int32_t version = gameBoardVersion;
     bool matedTold = false;    // the mated tells went out during this decision

@@ -46,10 +46,10 @@ void newGame(Board& b) {
     bughouseState.sitAnnounced = 0;
     bughouseState.partnerSitting =
         bughouseState.partnerPiecesAtStart ? 0 : 1;  // see the "partnerpieces" setting
-    clockTicksUsed = 0;
-    overallSearches = 0;
-    overallQuiesces = 0;
-    decisiveMoveNumber = 0;
+    searchState.clockTicksUsed = 0;
+    searchState.overallSearches = 0;
+    searchState.overallQuiesces = 0;
+    searchState.decisiveMoveNumber = 0;
     b.historyIndex = 1;
     b.sideToMove = kWhite;
     b.squareBonus = 0;

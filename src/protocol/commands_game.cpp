@@ -89,7 +89,7 @@ void commandHard(const CommandLine&) { ponderOn = 1; }
 // that is already running ends too.
 void commandEasy(const CommandLine&) {
     ponderOn = 0;
-    if (pondering) requestStop();
+    if (searchState.pondering) requestStop();
 }
 
 void commandResult(const CommandLine& c) {

@@ -9,23 +9,19 @@
 #include "search/scores.h"
 #include "search/search.h"
 
-Move plyMoveLists[kMaxPly][kPlyListSize];
-Move pvTable[kMaxPly][kMaxPly];
-int pvLength[kMaxPly];
-
 namespace {
 
 enum : int { kAllCaptures = 0, kGoodCaptures = 1, kChecks = 2 };
 
 // Row ply becomes m followed by the row of the child.
 inline void copyLine(int ply, Move m) {
-    Move* row = pvTable[ply];
-    const Move* child = pvTable[ply + 1];
-    int n = pvLength[ply + 1];
+    Move* row = searchState.pvTable[ply];
+    const Move* child = searchState.pvTable[ply + 1];
+    int n = searchState.pvLength[ply + 1];
     if (n > kMaxPly - 1 - ply) n = kMaxPly - 1 - ply;
     row[0] = m;
     for (int i = 0; i < n; ++i) row[i + 1] = child[i];
-    pvLength[ply] = n + 1;
+    searchState.pvLength[ply] = n + 1;
 }
 
 // A quiet move keeps its full depth when it checks or looks tactical.
@@ -55,7 +51,7 @@ inline void searchChild(Move m, int& alpha, int beta, int& best, Move& bestMove,
 bool searchMoveClass(int& alpha, int beta, int& best, Move& bestMove, int depth, int ply,
                      Move hashMove, int moveClass) {
     Board& b = searchBoard;
-    Move* list = plyMoveLists[ply];
+    Move* list = searchState.plyMoveLists[ply];
     int n;
     if (moveClass == kChecks) {
         n = generateChecks(b, list);
@@ -80,9 +76,9 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
     Move bestMove = kNoMove;
 
     searchHooks.searchPollInput();
-    ++searchNodes;
+    ++searchState.searchNodes;
     if (ply > selectiveDepth) selectiveDepth = ply;
-    pvLength[ply] = 0;
+    searchState.pvLength[ply] = 0;
     if (control.stopSearch) return 0;
     if (checkCount(b, opposite(b.sideToMove))) return kInfiniteScore;  // the last move was illegal
 
@@ -116,9 +112,9 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
         // row of lists and lines the evaluation stands in.
         if (ply >= kMaxPly - 1) return eval(b);
         setInCheckMark(b, 1);
-        if (ply < 2 * iterationNumber) ext += personality.checkext;
+        if (ply < 2 * searchState.iterationNumber) ext += personality.checkext;
         int childDepth = ext + depth;
-        Move* list = plyMoveLists[ply];
+        Move* list = searchState.plyMoveLists[ply];
         int n = 0;
         if (isMove(hashMove)) list[n++] = hashMove;
         n += generateEvasionCaptures(b, list + n);
@@ -153,7 +149,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
                 searchChild(hashMove, alpha, beta, best, bestMove, ext + depth, ply);
             if (best < beta && !searchMoveClass(alpha, beta, best, bestMove, ext + depth, ply,
                                                 hashMove, kAllCaptures)) {
-                Move* list = plyMoveLists[ply];
+                Move* list = searchState.plyMoveLists[ply];
                 int n = generateQuietMoves(b, list);
                 for (int i = 0; i < n && best < beta; ++i)
                     if (list[i] != hashMove)

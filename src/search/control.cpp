@@ -8,7 +8,7 @@ SearchControl control;
 SearchHooks searchHooks = {nullptr, nullptr};
 
 void requestStop() {
-    if (bughouseState.engineSitting && !pondering) return;
+    if (bughouseState.engineSitting && !searchState.pondering) return;
     control.stopSearch = 1;
 }
 

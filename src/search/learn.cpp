@@ -235,12 +235,12 @@ void learnDecay() {
 }
 
 void learnFromResult(Board& b, int amount) {
-    int t = decisiveMoveNumber;
+    int t = searchState.decisiveMoveNumber;
     // A result against the engine's own verdict is probably luck: it teaches less.
     if ((t > 0 && amount < 0) || (t < 0 && amount > 0)) amount /= 3;
     if (t < 0) t = -t;
     if (t == 0) t = b.historyIndex;
-    decisiveMoveNumber = t;
+    searchState.decisiveMoveNumber = t;
     // The shrink rate 1/(t/2) spreads the amount over the engine's moves before the
     // decisive point; a point at the first move leaves a single position to learn.
     const int spread = t / 2 > 0 ? t / 2 : 1;

@@ -17,44 +17,44 @@ int replyScores[kMaxMoves];
 }  // namespace
 
 void ponder() {
-    pondering = 1;
+    searchState.pondering = 1;
     squareTablesFollowFactor();
     copyBoard(gameBoard, searchBoard);
     Board& b = searchBoard;
     setInCheckMark(b, 0);
     control.stopSearch = 0;
-    iterationNumber = 1;
+    searchState.iterationNumber = 1;
     timeAllotted = 100000000;
     const int n = legalMoves(b, replies);
     for (int i = 0; i < n; ++i) replyScores[i] = 0;
     int r = 0;
-    while (!control.stopSearch && iterationNumber < 32) {
-        if (iterationNumber > 5 && n > 0)
-            searchReporter.onPondering(replies[0], replyScores[0], iterationNumber,
-                                       iterationNumber + r / 4);
+    while (!control.stopSearch && searchState.iterationNumber < 32) {
+        if (searchState.iterationNumber > 5 && n > 0)
+            searchReporter.onPondering(replies[0], replyScores[0], searchState.iterationNumber,
+                                       searchState.iterationNumber + r / 4);
         r = 0;
         for (int i = 0; i < n && !control.stopSearch; ++i) {
             // A reply that scored well below the one before gets a ply less, and so do
             // all after it.
-            if (i > 0 && iterationNumber > 3 &&
+            if (i > 0 && searchState.iterationNumber > 3 &&
                 replyScores[i - 1] > replyScores[i] + kScoreDropMargin)
                 r -= 4;
             makeMove(b, replies[i]);
             int s = -search(-kInfiniteScore, kInfiniteScore,
-                            iterationDepth[iterationNumber - 1] + r, 1, true);
+                            iterationDepth[searchState.iterationNumber - 1] + r, 1, true);
             unmakeMove(b);
             if (!control.stopSearch) replyScores[i] = s;
         }
         if (control.stopSearch) break;
         sortByScore(replies, replyScores, n);
-        ++iterationNumber;
+        ++searchState.iterationNumber;
     }
-    pondering = 0;
+    searchState.pondering = 0;
     searchReporter.onPonderEnd();
     // Searched through: wait for the opponent's move rather than search again. The
     // wait also ends when the game stops being one the engine would ponder in, and at
     // every stop request (a new game, a take-back, "easy").
-    if (iterationNumber >= 32)
+    if (searchState.iterationNumber >= 32)
         while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
                !control.forceMode && !control.analyzeMode && !control.stopSearch)
             searchHooks.waitForInput();

@@ -12,9 +12,9 @@ int quiesce(int alpha, int beta, int ply) {
     if (checkCount(b, opposite(b.sideToMove)))
         return kInfiniteScore;  // the last capture was illegal
     if (ply >= kMaxPly) return eval(b);
-    Move* list = plyMoveLists[ply];
+    Move* list = searchState.plyMoveLists[ply];
     if (generateCaptures(b, list) == 0) return eval(b);
-    ++quiesceNodes;
+    ++searchState.quiesceNodes;
     if (ply > selectiveDepth) selectiveDepth = ply;
     int best = eval(b);
     // Standing pat already holds: no capture would be tried, so none is ordered. The

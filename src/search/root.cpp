@@ -13,12 +13,9 @@
 #include "search/scores.h"
 #include "search/search.h"
 
-int iterationNumber = 1;
 const int iterationDepth[32] = {0,  0,  4,  8,  12,  16,  20,  24,  28,  32, 36,
                                 40, 44, 48, 52, 56,  60,  64,  68,  72,  76, 80,
                                 84, 88, 92, 96, 100, 104, 108, 112, 116, 120};
-int rootMoveIndex = 0;
-int rootScores[kMaxMoves];
 
 // Past iteration 31 (only while the engine sits) the deepest nominal depth is kept:
 // the tree is then tiny or the table answers, and the depth must fit the table.
@@ -31,11 +28,11 @@ namespace {
 
 // Row 0 becomes m followed by row 1.
 void rootLine(Move m) {
-    int n = pvLength[1];
+    int n = searchState.pvLength[1];
     if (n > kMaxPly - 1) n = kMaxPly - 1;
-    pvTable[0][0] = m;
-    for (int i = 0; i < n; ++i) pvTable[0][i + 1] = pvTable[1][i];
-    pvLength[0] = n + 1;
+    searchState.pvTable[0][0] = m;
+    for (int i = 0; i < n; ++i) searchState.pvTable[0][i + 1] = searchState.pvTable[1][i];
+    searchState.pvLength[0] = n + 1;
 }
 
 // The allotment may have been doubled or cut far beyond the int range.
@@ -84,13 +81,13 @@ int searchOtherRootMove(Move m, int depth, int best) {
 
 void rootSearch(int maxIterations, Move& move, int& score) {
     Board& b = searchBoard;
-    Move* list = plyMoveLists[0];
+    Move* list = searchState.plyMoveLists[0];
     searchStartTime = lastPostTime = nowMs();
     selectiveDepth = 0;
     score = -kInfiniteScore;
     int bestSeenScore = -kInfiniteScore;
     Move bestSeenMove = kNoMove;
-    rootScores[1] = -kInfiniteScore;
+    searchState.rootScores[1] = -kInfiniteScore;
     bool alreadySearched = false;
     bool haveResult = false;  // a table move, or a first root move searched to the end
     int entryScore = 0;
@@ -109,7 +106,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         return;
     }
     if (n == 0) {
-        rootMoveIndex = 0;
+        searchState.rootMoveIndex = 0;
         move = kNoMove;
         searchReporter.onNoMove();
         // In bughouse the move decision tells the partner and waits itself.
@@ -127,7 +124,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             move = e->move;
             score = entryScore = e->score;
             bestSeenMove = e->move;
-            pvLength[0] = pvLength[1] = 0;
+            searchState.pvLength[0] = searchState.pvLength[1] = 0;
             list[found] = list[0];
             list[0] = move;
             alreadySearched = haveResult = true;
@@ -141,21 +138,23 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         ttStore(b, 32, kNoMove, -control.ratingDifference, -kInfiniteScore, kInfiniteScore);
     allotTime();
 
-    for (iterationNumber = startIteration;
-         iterationNumber < maxIterations || bughouseState.engineSitting;) {
-        rootMoveIndex = 0;
-        if (isCrazyhouse(b) && score <= kLostScore && iterationNumber > 5) {
+    for (searchState.iterationNumber = startIteration;
+         searchState.iterationNumber < maxIterations || bughouseState.engineSitting;) {
+        searchState.rootMoveIndex = 0;
+        if (isCrazyhouse(b) && score <= kLostScore && searchState.iterationNumber > 5) {
             timeAllotted *= 2;
             limitAllotment();
         }
         // The first iteration always runs, whatever the depth limit: "sd 1" plays too.
-        if (!bughouseState.engineSitting && iterationNumber >= 2 &&
-            (timeUp(gameBoard) || (personality.sd != 0 && iterationNumber >= personality.sd))) {
-            depthLimitReached = personality.sd != 0 && iterationNumber >= personality.sd;
+        if (!bughouseState.engineSitting && searchState.iterationNumber >= 2 &&
+            (timeUp(gameBoard) ||
+             (personality.sd != 0 && searchState.iterationNumber >= personality.sd))) {
+            depthLimitReached =
+                personality.sd != 0 && searchState.iterationNumber >= personality.sd;
             control.stopSearch = 1;
             break;
         }
-        const int depth = iterationDepthOf(iterationNumber);
+        const int depth = iterationDepthOf(searchState.iterationNumber);
         int g;
         if (alreadySearched) {
             alreadySearched = false;
@@ -168,19 +167,20 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         lastComplete = false;
         score = g;
         move = list[0];
-        rootScores[0] = g;
+        searchState.rootScores[0] = g;
         if (g > bestSeenScore) bestSeenScore = g, bestSeenMove = move;
         rootLine(move);
         postThinking(score);
         // In bughouse a first move that now runs into a mate says nothing of the other
         // moves, and the move decision would take the score for the position's and sit:
         // the iteration gets more time to search them (within the ceiling).
-        if (!isCrazyhouse(b) && g < -kMateBound && iterationNumber >= 2) {
+        if (!isCrazyhouse(b) && g < -kMateBound && searchState.iterationNumber >= 2) {
             timeAllotted *= kMatedFirstMoveFactor;
             limitAllotment();
         }
         // The first move dropped well below the second best of the last iteration.
-        if (isCrazyhouse(b) && g + kScoreDropMargin < rootScores[1] && iterationNumber > 3 &&
+        if (isCrazyhouse(b) && g + kScoreDropMargin < searchState.rootScores[1] &&
+            searchState.iterationNumber > 3 &&
             clockOf(gameBoard, gameBoard.sideToMove) > 4 * timeAllotted) {
             timeAllotted *= 2;
             limitAllotment();
@@ -188,12 +188,12 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         for (int i = 1; i < n; ++i) {
             // The time is tested between root moves too: near the end of the clock the
             // allotment is shorter than the input poll's rhythm of 20,002 nodes.
-            if (iterationNumber >= 2 && timeUp(gameBoard)) requestStop();
+            if (searchState.iterationNumber >= 2 && timeUp(gameBoard)) requestStop();
             if (control.stopSearch) break;
-            rootMoveIndex = i;
+            searchState.rootMoveIndex = i;
             g = searchOtherRootMove(list[i], depth, score);
             if (control.stopSearch) break;
-            rootScores[i] = g;
+            searchState.rootScores[i] = g;
             if (g > score) {
                 score = g;
                 move = list[i];
@@ -205,7 +205,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             lastComplete = haveComplete = true;
             completeScore = score;
         }
-        sortByScore(list, rootScores, n);
+        sortByScore(list, searchState.rootScores, n);
         // A mate the engine can give ends the game at once: no reason to sit on it.
         if (bughouseState.engineSitting && !control.analyzeMode && !isCrazyhouse(b) &&
             score > kMateBound)
@@ -213,10 +213,11 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         // A mate either way ends the search, and so does a second best move that is
         // mated within two moves: the first is then the only one.
         if (!control.analyzeMode && !bughouseState.engineSitting &&
-            (score > kMateBound || score < -kMateBound || rootScores[1] < -mateScore(3)))
+            (score > kMateBound || score < -kMateBound ||
+             searchState.rootScores[1] < -mateScore(3)))
             control.stopSearch = 1;
         if (control.stopSearch) break;
-        ++iterationNumber;
+        ++searchState.iterationNumber;
     }
 
     // A bughouse iteration cut short after its first move ran into a mate proves no
@@ -224,7 +225,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     // last, the ones not reached by their last full iteration's scores): the first of
     // them is played, and the score is the last full iteration's value.
     if (!isCrazyhouse(b) && !lastComplete && haveComplete && score < -kMateBound &&
-        completeScore >= -kMateBound && rootScores[0] >= -kMateBound) {
+        completeScore >= -kMateBound && searchState.rootScores[0] >= -kMateBound) {
         move = list[0];
         score = completeScore;
     }
@@ -241,13 +242,14 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         if (!fallback) postThinking(score);
         std::int32_t searchEnd = nowMs();
         searchReporter.onFoundMove(
-            FoundMoveReport{move, score, iterationNumber - 1, searchNodes, quiesceNodes, ttHits,
-                            ttPercentFull(), allottedForReport(), searchEnd - searchStartTime});
-        clockTicksUsed += searchEnd - searchStartTime;
+            FoundMoveReport{move, score, searchState.iterationNumber - 1, searchState.searchNodes,
+                            searchState.quiesceNodes, ttHits, ttPercentFull(), allottedForReport(),
+                            searchEnd - searchStartTime});
+        searchState.clockTicksUsed += searchEnd - searchStartTime;
     }
     // Analysis that has searched as deep as it may waits for the next command: started
     // again at once, it would print the same lines without end.
-    if (((control.analyzeMode || control.forceMode) && iterationNumber >= 32) ||
+    if (((control.analyzeMode || control.forceMode) && searchState.iterationNumber >= 32) ||
         (control.analyzeMode && depthLimitReached))
         searchHooks.waitForInput();
 }

@@ -2,6 +2,10 @@
 // preferred target squares, the search counters, the alpha-beta and quiescence
 // searches, the root search, time management, when thinking is posted (through the
 // reporter, search/reporter.h) and pondering. Its fixed scores are in search/scores.h.
+//
+// One record, SearchState searchState, holds the search's own state: the move lists and
+// lines by distance from the root, the root search's iteration and scores, and the
+// counters.
 #pragma once
 
 #include <cstdint>
@@ -64,15 +68,6 @@ void historyUpdate(Move move, int weight);
 void historyAge();
 
 // ---- Counters --------------------------------------------------------------------------
-// 64 bits: at two million nodes a second a 32-bit count overflows within 20 minutes of
-// analysis or pondering, and the game totals sooner.
-extern std::int64_t searchNodes;
-extern std::int64_t quiesceNodes;
-extern std::int64_t overallSearches;
-extern std::int64_t overallQuiesces;
-extern std::int64_t clockTicksUsed;
-extern int decisiveMoveNumber;
-extern int pondering;
 // The farthest ply from the root that the search or the quiescence search reached since
 // the root search began.
 extern int selectiveDepth;
@@ -82,9 +77,6 @@ constexpr int kMaxPly = 48;  // move lists and line rows, one per distance from 
 // A row has room beyond kMaxMoves for the hash move and evasion captures that stand in
 // front of the evasion moves.
 constexpr int kPlyListSize = kMaxMoves + 64;
-extern Move plyMoveLists[kMaxPly][kPlyListSize];
-extern Move pvTable[kMaxPly][kMaxPly];
-extern int pvLength[kMaxPly];
 
 int search(int alpha, int beta, int depth, int ply, bool nullChild);
 bool searchMoveClass(int& alpha, int beta, int& best, Move& bestMove, int depth, int ply,
@@ -95,10 +87,32 @@ int quiesce(int alpha, int beta, int ply);
 bool isPlausibleMove(const Board& b, Move m);
 
 // ---- Root search ------------------------------------------------------------------------
-extern int iterationNumber;
 extern const int iterationDepth[32];
-extern int rootMoveIndex;
-extern int rootScores[kMaxMoves];
+struct SearchState {
+    // Move lists and principal variations, one row per distance from the root.
+    Move plyMoveLists[kMaxPly][kPlyListSize];
+    Move pvTable[kMaxPly][kMaxPly];
+    int pvLength[kMaxPly];
+
+    // The root search: the iteration it is in, the root move it searches, the root moves'
+    // scores.
+    int iterationNumber = 1;
+    int rootMoveIndex = 0;
+    int rootScores[kMaxMoves];
+
+    // Counters, 64 bits: at two million nodes a second a 32-bit count overflows within 20
+    // minutes of analysis or pondering, and the game totals sooner. This search's nodes,
+    // the game's, the clock used, the move from which the learned result counts, and
+    // whether a ponder search runs.
+    std::int64_t searchNodes = 0;
+    std::int64_t quiesceNodes = 0;
+    std::int64_t overallSearches = 0;
+    std::int64_t overallQuiesces = 0;
+    std::int64_t clockTicksUsed = 0;
+    int decisiveMoveNumber = 0;
+    int pondering = 0;
+};
+extern SearchState searchState;
 void rootSearch(int maxIterations, Move& move, int& score);
 int searchFirstRootMove(Move m, int depth, int previousScore);
 int searchOtherRootMove(Move m, int depth, int bestScore);

@@ -18,9 +18,9 @@ namespace {
 // The first search that ends decided marks the game-board move at which it did, with
 // the sign of the side it favours.
 void markDecisivePoint(int score) {
-    if (decisiveMoveNumber != 0) return;
-    if (score > kDecisiveScore) decisiveMoveNumber = gameBoard.historyIndex;
-    if (score <= -kDecisiveScore) decisiveMoveNumber = -gameBoard.historyIndex;
+    if (searchState.decisiveMoveNumber != 0) return;
+    if (score > kDecisiveScore) searchState.decisiveMoveNumber = gameBoard.historyIndex;
+    if (score <= -kDecisiveScore) searchState.decisiveMoveNumber = -gameBoard.historyIndex;
 }
 
 // The plies an iteration searches: its nominal depth, and one for the first iteration,
@@ -40,14 +40,15 @@ void postThinking(int score) {
 
     Board& b = searchBoard;
     int k = 0;
-    for (int i = 0; i < pvLength[0] && k < 9; ++i, ++k) makeMove(b, pvTable[0][i]);
+    for (int i = 0; i < searchState.pvLength[0] && k < 9; ++i, ++k)
+        makeMove(b, searchState.pvTable[0][i]);
 
     const bool crazyhouseEnd = isCrazyhouse(b) && control.stopSearch;
     if (crazyhouseEnd && score <= kMateBound) markDecisivePoint(score);
-    searchReporter.onThinking(
-        ThinkingReport{iterationNumber, score, searchNodes, now - searchStartTime, elapsed,
-                       pvTable[0], pvLength[0], k, &b, crazyhouseEnd,
-                       iterationPlies(iterationNumber), selectiveDepth, quiesceNodes});
+    searchReporter.onThinking(ThinkingReport{
+        searchState.iterationNumber, score, searchState.searchNodes, now - searchStartTime, elapsed,
+        searchState.pvTable[0], searchState.pvLength[0], k, &b, crazyhouseEnd,
+        iterationPlies(searchState.iterationNumber), selectiveDepth, searchState.quiesceNodes});
     for (int i = 0; i < k; ++i) unmakeMove(b);
     lastPostTime = lastStatusTime = nowMs();
 }
@@ -55,9 +56,9 @@ void postThinking(int score) {
 void postStatus() {
     const std::int32_t now = nowMs();
     if (now - lastStatusTime <= 4000 || lastStatusTime - searchStartTime <= 200) return;
-    Move m = plyMoveLists[0][rootMoveIndex];
+    Move m = searchState.plyMoveLists[0][searchState.rootMoveIndex];
     if (isMove(m))
-        searchReporter.onStatus(StatusReport{now - searchStartTime, now - lastPostTime, searchNodes,
-                                             m, ttPercentFull()});
+        searchReporter.onStatus(StatusReport{now - searchStartTime, now - lastPostTime,
+                                             searchState.searchNodes, m, ttPercentFull()});
     lastStatusTime = now;
 }

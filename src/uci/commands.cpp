@@ -43,7 +43,7 @@ void newUciGame() {
     selectCrazyhouse(gameBoard);
     ttClear();
     historyReset();
-    decisiveMoveNumber = 0;
+    searchState.decisiveMoveNumber = 0;
 }
 
 void commandNewGame(const char*) { newUciGame(); }

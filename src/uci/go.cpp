@@ -72,7 +72,8 @@ bool readValue(const char*& p, const char* name, std::int64_t low, std::int64_t 
 
 void pollLimits() {
     if (timeUp(gameBoard)) requestStop();
-    if (uci.nodeLimit > 0 && searchNodes + quiesceNodes >= uci.nodeLimit) requestStop();
+    if (uci.nodeLimit > 0 && searchState.searchNodes + searchState.quiesceNodes >= uci.nodeLimit)
+        requestStop();
 }
 
 void uciSearchPoll() {
@@ -90,32 +91,33 @@ void noGameEnd(Board&) {}
 
 // The reply the line of the search expects, when it is legal after the move played.
 Move ponderMove(Move move) {
-    if (pvLength[0] < 2 || pvTable[0][0] != move) return kNoMove;
+    if (searchState.pvLength[0] < 2 || searchState.pvTable[0][0] != move) return kNoMove;
     static Board after;
     copyBoard(gameBoard, after);
     makeMove(after, move);
-    const Move reply = pvTable[0][1];
+    const Move reply = searchState.pvTable[0][1];
     return isMove(reply) && isLegalMove(after, reply) ? reply : kNoMove;
 }
 
 // The last line of the search, its move first, at the depth of the last iteration
 // that began before the search ended.
 void finalInfo(Move move, int score) {
-    if (searchNodes == 0) return;  // a single legal move is played without a search
+    if (searchState.searchNodes == 0) return;  // a single legal move is played without a search
     // The search's own last line may already be the final one.
-    if (uci.lastLineNodes == searchNodes + quiesceNodes && uci.lastLineMove == move) {
+    if (uci.lastLineNodes == searchState.searchNodes + searchState.quiesceNodes &&
+        uci.lastLineMove == move) {
         outputf("info hashfull %d\n", ttPercentFull() * 10);
         return;
     }
-    const bool lineOfMove = pvLength[0] > 0 && pvTable[0][0] == move;
+    const bool lineOfMove = searchState.pvLength[0] > 0 && searchState.pvTable[0][0] == move;
     ThinkingReport r{};
     r.score = score;
-    r.nodes = searchNodes;
-    r.quiesces = quiesceNodes;
+    r.nodes = searchState.searchNodes;
+    r.quiesces = searchState.quiesceNodes;
     r.sinceStartMs = nowMs() - searchStartTime;
-    r.line = lineOfMove ? pvTable[0] : &move;
-    r.lineLength = lineOfMove ? pvLength[0] : 1;
-    const int depth = iterationDepthOf(iterationNumber - 1) / 4;
+    r.line = lineOfMove ? searchState.pvTable[0] : &move;
+    r.lineLength = lineOfMove ? searchState.pvLength[0] : 1;
+    const int depth = iterationDepthOf(searchState.iterationNumber - 1) / 4;
     r.depthPlies = depth > uci.lastDepth ? depth : uci.lastDepth > 0 ? uci.lastDepth : 1;
     r.selectiveDepth = selectiveDepth;
     uciInfo(r, ttPercentFull() * 10);
@@ -224,17 +226,17 @@ void uciGo(const char* args) {
     b.timeStamp = uci.clocked && !uci.waitsForStop ? nowMs() : nowMs() + kNoTimeLimitMs;
 
     // As the engine's own move decision starts a search.
-    overallSearches += searchNodes;
-    overallQuiesces += quiesceNodes;
-    pondering = 0;
-    searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+    searchState.overallSearches += searchState.searchNodes;
+    searchState.overallQuiesces += searchState.quiesceNodes;
+    searchState.pondering = 0;
+    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
     copyBoard(b, searchBoard);
     control.moveNow = control.searchAgain = control.stopSearch = 0;
     uci.searching = true;
     uci.pollCount = 0;
     Move move = kNoMove;
     int score = 0;
-    pvLength[0] = 0;  // no line of an earlier search stands for this one's
+    searchState.pvLength[0] = 0;  // no line of an earlier search stands for this one's
     rootSearch(32, move, score);
     historyAge();  // once a move, as after the engine's own move decision
     finalInfo(move, score);

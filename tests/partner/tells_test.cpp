@@ -25,7 +25,7 @@ class Tells : public ::testing::Test {
         control.analyzeMode = control.xboardMode = partnerSet = 0;
         run("variant bughouse");
         control.stopSearch = control.moveNow = 0;
-        pondering = 0;
+        searchState.pondering = 0;
     }
 };
 

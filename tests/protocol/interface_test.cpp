@@ -104,11 +104,11 @@ class InterfaceLineEnds : public ::testing::Test {
         copyBoard(gameBoard, searchBoard);
         control.analyzeMode = 1;
         control.stopSearch = 0;
-        iterationNumber = 5;
-        pvTable[0][0] = makeMoveWord(sq("g1"), sq("f3"), kKnight);
-        pvLength[0] = 1;
-        plyMoveLists[0][0] = pvTable[0][0];
-        rootMoveIndex = 0;
+        searchState.iterationNumber = 5;
+        searchState.pvTable[0][0] = makeMoveWord(sq("g1"), sq("f3"), kKnight);
+        searchState.pvLength[0] = 1;
+        searchState.plyMoveLists[0][0] = searchState.pvTable[0][0];
+        searchState.rootMoveIndex = 0;
     }
     void TearDown() override { control.analyzeMode = control.xboardMode = 0; }
 

@@ -67,7 +67,7 @@ std::string search(bool analysis) {
     gameBoard.engineColour = gameBoard.sideToMove;
     copyBoard(gameBoard, searchBoard);
     rootPlies = searchBoard.historyIndex;
-    searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
     personality.sd = analysis ? 10 : 6;  // analysis deep enough for lines of several moves
     control.analyzeMode = analysis;
     Move move;
@@ -87,9 +87,9 @@ TEST_F(Reporter, TheFoundMoveWithTheSearchFigures) {
     const FoundMoveReport& f = received.found[0];
     EXPECT_EQ(f.move, received.move);
     EXPECT_EQ(f.score, received.score);
-    EXPECT_EQ(f.iterations, iterationNumber - 1);
-    EXPECT_EQ(f.nodes, searchNodes);
-    EXPECT_EQ(f.quiesces, quiesceNodes);
+    EXPECT_EQ(f.iterations, searchState.iterationNumber - 1);
+    EXPECT_EQ(f.nodes, searchState.searchNodes);
+    EXPECT_EQ(f.quiesces, searchState.quiesceNodes);
     EXPECT_EQ(f.ttHits, ttHits);
     EXPECT_EQ(f.percentFull, ttPercentFull());
     EXPECT_GE(f.elapsedMs, 0);

@@ -30,7 +30,7 @@ class Root : public ::testing::Test {
         setUpFen(gameBoard, fen, bughouse);
         gameBoard.engineColour = gameBoard.sideToMove;
         copyBoard(gameBoard, searchBoard);
-        searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+        searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
         control.stopSearch = 0;  // as the move decision does before every search
         testing::internal::CaptureStdout();
         rootSearch(32, move, score);
@@ -47,7 +47,7 @@ TEST_F(Root, DepthLimitAndTheReport) {
     int score;
     std::string out = run(kOpening, move, score);
     EXPECT_TRUE(isLegalMove(gameBoard, move));
-    EXPECT_EQ(iterationNumber, 5);
+    EXPECT_EQ(searchState.iterationNumber, 5);
     // The report's figures vary with the machine: read them back and compare the text
     // with what the format makes of them.
     std::size_t at = out.rfind("\nFound move: ");
@@ -72,8 +72,8 @@ TEST_F(Root, DepthLimitAndTheReport) {
     EXPECT_EQ(fply, 4);
     EXPECT_EQ(alloc, 750);  // the depth limit leaves the clock's allotment (60 s) in place
     EXPECT_EQ(reported, score);
-    EXPECT_EQ(searches, searchNodes);
-    EXPECT_GT(searchNodes, 0);
+    EXPECT_EQ(searches, searchState.searchNodes);
+    EXPECT_GT(searchState.searchNodes, 0);
 }
 
 // The first iteration always runs: "sd 1" plays the move it finds (it searched for
@@ -105,7 +105,7 @@ TEST_F(Root, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
     Move move = kNoMove;
     int score;
     run(kOpening, move, score);
-    EXPECT_EQ(iterationNumber, 3);
+    EXPECT_EQ(searchState.iterationNumber, 3);
     EXPECT_EQ(waitsForInput, 1);
     searchHooks = saved;
 }
@@ -122,7 +122,7 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     gameBoard.timeStamp = nowMs();
     gameBoard.engineColour = gameBoard.sideToMove;
     copyBoard(gameBoard, searchBoard);
-    searchNodes = quiesceNodes = ttHits = ttFreshStores = 0;
+    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
     control.stopSearch = 0;
     testing::internal::CaptureStdout();
     rootSearch(32, move, score);
@@ -166,7 +166,7 @@ TEST_F(Root, OneLegalMoveInCrazyhouseIsPlayedWithoutThinking) {
     int score;
     EXPECT_EQ(run(kOneMove, move, score), "");
     EXPECT_EQ(move, makeMoveWord(sq("a1"), sq("a2"), kKing));
-    EXPECT_EQ(searchNodes, 0);
+    EXPECT_EQ(searchState.searchNodes, 0);
 }
 
 TEST_F(Root, OneLegalMoveInBughouseIsSearchedForOneIteration) {

@@ -18,7 +18,7 @@ class Search : public ::testing::Test {
         ttClear();
         control.stopSearch = control.searchAgain = control.moveNow = 0;
         control.analyzeMode = control.forceMode = 0;
-        iterationNumber = 4;
+        searchState.iterationNumber = 4;
         personality.nullreduct = 2;
         personality.sd = 0;
     }
@@ -29,7 +29,7 @@ class Search : public ::testing::Test {
         setUpFen(gameBoard, fen, bughouse);
         copyBoard(gameBoard, searchBoard);
         ttClear();  // keys do not tell the variants apart; a new game clears the table
-        searchNodes = quiesceNodes = 0;
+        searchState.searchNodes = searchState.quiesceNodes = 0;
         return search(alpha, beta, depth, 1, false);
     }
 };
@@ -73,7 +73,7 @@ TEST_F(Search, NullMoveOnlyInTheFullBranch) {
         ttClear();
         historyReset();
         searchFen(fen, depth);
-        return searchNodes;
+        return searchState.searchNodes;
     };
     // Up to three plies the shallow branch never tries it.
     EXPECT_EQ(nodes(12, 0), nodes(12, 2));
@@ -87,14 +87,14 @@ TEST_F(Search, HistoryIsCreditedOnlyForQuietBestMoves) {
     copyBoard(gameBoard, searchBoard);
     historyReset();
     search(-32000, 32000, 16, 1, false);
-    EXPECT_EQ(pvTable[1][0], makeMoveWord(sq("d2"), sq("d5"), kRook));
+    EXPECT_EQ(searchState.pvTable[1][0], makeMoveWord(sq("d2"), sq("d5"), kRook));
     EXPECT_EQ(historyCount[sq("d5")][kRook][kWhite][0], 0u);
 }
 
 TEST_F(Search, StopFlagEndsTheNodeAtOnce) {
     control.stopSearch = 1;
     EXPECT_EQ(searchFen("6k1/5ppp/8/8/8/8/8/4K3[R] w - - 0 1", 16), 0);
-    EXPECT_EQ(searchNodes, 1);
+    EXPECT_EQ(searchState.searchNodes, 1);
     control.stopSearch = 0;
 }
 
@@ -102,7 +102,7 @@ TEST_F(Search, QuiescenceStandsPatAndSkipsBadCaptures) {
     // The queen could take a defended pawn; the exchange loses, so it is not tried.
     setUpFen(gameBoard, "4k3/8/2p5/3p4/8/8/8/3QK3[] w - - 0 1");
     copyBoard(gameBoard, searchBoard);
-    quiesceNodes = 0;
+    searchState.quiesceNodes = 0;
     EXPECT_EQ(quiesce(-32000, 32000, 1), eval(searchBoard));
     EXPECT_EQ(quiesce(-32000, 32000, kMaxPly), eval(searchBoard));
 }
@@ -158,7 +158,7 @@ class SearchRules : public ::testing::Test {
         initEngineForTests();
         ensureHashTables();
         control.stopSearch = control.searchAgain = control.moveNow = 0;
-        iterationNumber = 4;
+        searchState.iterationNumber = 4;
         personality.nullreduct = 2;
         personality.forceext = 2;
     }
@@ -169,9 +169,9 @@ class SearchRules : public ::testing::Test {
         ttClear();
         historyReset();
         if (isMove(hashMove)) ttStore(searchBoard, 0, hashMove, 0, -32000, 32000);
-        searchNodes = quiesceNodes = 0;
+        searchState.searchNodes = searchState.quiesceNodes = 0;
         search(-32000, 32000, depth, 1, false);
-        return searchNodes + quiesceNodes;
+        return searchState.searchNodes + searchState.quiesceNodes;
     }
 };
 
@@ -204,7 +204,7 @@ TEST_F(SearchRules, SingleReplyExtension) {
     EXPECT_EQ(childDepthAfter(kg2), 15);
     // The check extension applies only while ply < 2 x iterationNumber.
     personality.forceext = 2;
-    iterationNumber = 0;
+    searchState.iterationNumber = 0;
     nodes(kOneEvasion, 16);
     EXPECT_EQ(childDepthAfter(kg2), 12 + 2);
 }
@@ -230,12 +230,12 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     ttClear();
     gameBoard.timeStamp = nowMs() - 1000;
     timeAllotted = 1;  // the time is up already
-    searchNodes = 0;
+    searchState.searchNodes = 0;
     search(-32000, 32000, 200, 1, false);  // fifty plies: without the stop it would not end
     EXPECT_EQ(control.stopSearch, 1);
     // The input hook tests the time on every 20,002nd node; after the stop every node
     // returns at once, so the rest of the count is the calls that unwind the line.
-    EXPECT_LE(searchNodes, 20002 + kMaxPly * 64);
+    EXPECT_LE(searchState.searchNodes, 20002 + kMaxPly * 64);
     control.stopSearch = 0;
     timeAllotted = 2000000000;
 }

@@ -15,9 +15,9 @@ class Thinking : public ::testing::Test {
         initEngineForTests();
         copyBoard(gameBoard, searchBoard);
         control.analyzeMode = control.xboardMode = control.stopSearch = 0;
-        decisiveMoveNumber = 0;
-        iterationNumber = 5;
-        searchNodes = 1234;
+        searchState.decisiveMoveNumber = 0;
+        searchState.iterationNumber = 5;
+        searchState.searchNodes = 1234;
     }
     void TearDown() override { control.analyzeMode = control.xboardMode = control.stopSearch = 0; }
 
@@ -26,8 +26,8 @@ class Thinking : public ::testing::Test {
         const Move shuffle[4] = {
             makeMoveWord(sq("g1"), sq("f3"), kKnight), makeMoveWord(sq("g8"), sq("f6"), kKnight),
             makeMoveWord(sq("f3"), sq("g1"), kKnight), makeMoveWord(sq("f6"), sq("g8"), kKnight)};
-        for (int i = 0; i < n; ++i) pvTable[0][i] = shuffle[i % 4];
-        pvLength[0] = n;
+        for (int i = 0; i < n; ++i) searchState.pvTable[0][i] = shuffle[i % 4];
+        searchState.pvLength[0] = n;
     }
     // The time column is the only figure that depends on the clock: read it back and
     // compare the whole text with what the columns must hold.
@@ -96,10 +96,10 @@ TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
 // Node counts beyond 32 bits print whole, in the same column.
 TEST_F(Thinking, NodeCountsBeyondThirtyTwoBits) {
     setLine(1);
-    searchNodes = 5000000000;
+    searchState.searchNodes = 5000000000;
     std::string out = post(0);
     EXPECT_NE(out.find(" 5000000000 g1f3 "), std::string::npos) << out;
-    searchNodes = 12345678;
+    searchState.searchNodes = 12345678;
     out = post(0);
     EXPECT_NE(out.find(" 12345678 g1f3 "), std::string::npos) << out;
 }
@@ -132,9 +132,9 @@ TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
     std::string out = post(600);
     EXPECT_EQ(out.rfind("\n\ntellics whisper :-))  5: g1f3 g8f6 (M: +0 D: +0 C: +", 0), 0u) << out;
     EXPECT_EQ(out.back(), '\n');
-    EXPECT_EQ(decisiveMoveNumber, 23);
+    EXPECT_EQ(searchState.decisiveMoveNumber, 23);
     post(-600);
-    EXPECT_EQ(decisiveMoveNumber, 23);
+    EXPECT_EQ(searchState.decisiveMoveNumber, 23);
     struct {
         int score;
         const char* face;
@@ -155,8 +155,8 @@ TEST_F(Thinking, BughouseAlwaysPostsTheThinkingLine) {
 }
 
 TEST_F(Thinking, StatusLineOnlyAfterAPostLaterThanTheStart) {
-    plyMoveLists[0][0] = makeMoveWord(sq("e2"), sq("e4"), kPawn);
-    rootMoveIndex = 0;
+    searchState.plyMoveLists[0][0] = makeMoveWord(sq("e2"), sq("e4"), kPawn);
+    searchState.rootMoveIndex = 0;
     searchStartTime = nowMs() - 10000;
     lastStatusTime = searchStartTime + 100;  // nothing posted after 200 ms yet
     testing::internal::CaptureStdout();
