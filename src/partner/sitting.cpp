@@ -176,10 +176,10 @@ void thinkAndMove(Move& move) {
 }
 
 void waitingCheck() {
-    timeAllotted = 10000;
+    searchTime.timeAllotted = 10000;
     if (timeUp(gameBoard) && !bughouseState.askedPartnerToSit && !bughouseState.partnerSitting) {
         bughouseState.askedPartnerToSit = 1;
         output("tellics ptell sit (my opponent is waiting for something)\n");
     }
-    timeAllotted = 100000000;
+    searchTime.timeAllotted = 100000000;
 }

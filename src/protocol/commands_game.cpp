@@ -156,9 +156,9 @@ void commandLevel(const CommandLine& c) {
     // The third argument is the third word after the command.
     char inc[kMaxLineChars + 2] = "";
     std::sscanf(c.rest, "%*s %*s %511s", inc);
-    movesPerSession = mps > 0 ? mps : 0;
-    incrementMs = readDuration(inc, 1000);
-    fixedMoveMs = 0;
+    searchTime.movesPerSession = mps > 0 ? mps : 0;
+    searchTime.incrementMs = readDuration(inc, 1000);
+    searchTime.fixedMoveMs = 0;
     if (base > 0) {
         setClock(gameBoard, kWhite, base);
         setClock(gameBoard, kBlack, base);
@@ -167,7 +167,7 @@ void commandLevel(const CommandLine& c) {
 
 // "st N": N seconds for every move, the move included as the interface counts it;
 // "st 0" ends it.
-void commandSt(const CommandLine& c) { fixedMoveMs = readDuration(c.word[1], 1000); }
+void commandSt(const CommandLine& c) { searchTime.fixedMoveMs = readDuration(c.word[1], 1000); }
 
 namespace {
 

@@ -24,7 +24,7 @@ void ponder() {
     setInCheckMark(b, 0);
     control.stopSearch = 0;
     searchState.iterationNumber = 1;
-    timeAllotted = 100000000;
+    searchTime.timeAllotted = 100000000;
     const int n = legalMoves(b, replies);
     for (int i = 0; i < n; ++i) replyScores[i] = 0;
     int r = 0;

@@ -37,9 +37,9 @@ void rootLine(Move m) {
 
 // The allotment may have been doubled or cut far beyond the int range.
 int allottedForReport() {
-    if (timeAllotted >= 2147483647.0) return 2147483647;
-    if (timeAllotted <= -2147483648.0) return -2147483647 - 1;
-    return int(timeAllotted);
+    if (searchTime.timeAllotted >= 2147483647.0) return 2147483647;
+    if (searchTime.timeAllotted <= -2147483648.0) return -2147483647 - 1;
+    return int(searchTime.timeAllotted);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ int searchFirstRootMove(Move m, int depth, int prev) {
     Board& b = searchBoard;
     makeMove(b, m);
     int d = learnProbe(b);
-    timeAllotted -= 4 * d;
+    searchTime.timeAllotted -= 4 * d;
     limitAllotment();
     int e = d - search(d - prev - 1, d - prev, depth - 4, 1, false);
     unmakeMove(b);
@@ -66,7 +66,7 @@ int searchOtherRootMove(Move m, int depth, int best) {
     Board& b = searchBoard;
     makeMove(b, m);
     int d = learnProbe(b);
-    timeAllotted -= 4 * d;
+    searchTime.timeAllotted -= 4 * d;
     limitAllotment();
     const int childDepth = searchedUnreduced(b, m) ? depth - 4 : depth - 6;
     int e = d - search(d - best - 1, d - best, childDepth, 1, false);
@@ -82,7 +82,7 @@ int searchOtherRootMove(Move m, int depth, int best) {
 void rootSearch(int maxIterations, Move& move, int& score) {
     Board& b = searchBoard;
     Move* list = searchState.plyMoveLists[0];
-    searchStartTime = lastPostTime = nowMs();
+    searchTime.searchStartTime = searchTime.lastPostTime = nowMs();
     selectiveDepth = 0;
     score = -kInfiniteScore;
     int bestSeenScore = -kInfiniteScore;
@@ -142,7 +142,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
          searchState.iterationNumber < maxIterations || bughouseState.engineSitting;) {
         searchState.rootMoveIndex = 0;
         if (isCrazyhouse(b) && score <= kLostScore && searchState.iterationNumber > 5) {
-            timeAllotted *= 2;
+            searchTime.timeAllotted *= 2;
             limitAllotment();
         }
         // The first iteration always runs, whatever the depth limit: "sd 1" plays too.
@@ -175,14 +175,14 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         // moves, and the move decision would take the score for the position's and sit:
         // the iteration gets more time to search them (within the ceiling).
         if (!isCrazyhouse(b) && g < -kMateBound && searchState.iterationNumber >= 2) {
-            timeAllotted *= kMatedFirstMoveFactor;
+            searchTime.timeAllotted *= kMatedFirstMoveFactor;
             limitAllotment();
         }
         // The first move dropped well below the second best of the last iteration.
         if (isCrazyhouse(b) && g + kScoreDropMargin < searchState.rootScores[1] &&
             searchState.iterationNumber > 3 &&
-            clockOf(gameBoard, gameBoard.sideToMove) > 4 * timeAllotted) {
-            timeAllotted *= 2;
+            clockOf(gameBoard, gameBoard.sideToMove) > 4 * searchTime.timeAllotted) {
+            searchTime.timeAllotted *= 2;
             limitAllotment();
         }
         for (int i = 1; i < n; ++i) {
@@ -244,8 +244,8 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         searchReporter.onFoundMove(
             FoundMoveReport{move, score, searchState.iterationNumber - 1, searchState.searchNodes,
                             searchState.quiesceNodes, ttHits, ttPercentFull(), allottedForReport(),
-                            searchEnd - searchStartTime});
-        searchState.clockTicksUsed += searchEnd - searchStartTime;
+                            searchEnd - searchTime.searchStartTime});
+        searchState.clockTicksUsed += searchEnd - searchTime.searchStartTime;
     }
     // Analysis that has searched as deep as it may waits for the next command: started
     // again at once, it would print the same lines without end.

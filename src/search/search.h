@@ -6,6 +6,9 @@
 // One record, SearchState searchState, holds the search's own state: the move lists and
 // lines by distance from the root, the root search's iteration and scores, and the
 // counters.
+//
+// One record, SearchTime searchTime, holds the search's time: the time control from the
+// interface, the allotment of the move, and when the search started and last posted.
 #pragma once
 
 #include <cstdint>
@@ -119,11 +122,23 @@ int searchOtherRootMove(Move m, int depth, int bestScore);
 int iterationDepthOf(int iteration);  // also for the iterations past 31 while sitting
 
 // ---- Time management ------------------------------------------------------------------
-// The time control from the interface: "level MPS BASE INC" sets the first two, "st"
-// the third. 0 each: sudden death without increment, no fixed time per move.
-extern std::int32_t movesPerSession;  // moves to each time control; 0: one for the game
-extern std::int32_t incrementMs;      // added to the clock after each move
-extern std::int32_t fixedMoveMs;      // the time of every move
+struct SearchTime {
+    // The time control from the interface: "level MPS BASE INC" sets the first two, "st"
+    // the third. 0 each: sudden death without increment, no fixed time per move.
+    std::int32_t movesPerSession = 0;  // moves to each time control; 0: one for the game
+    std::int32_t incrementMs = 0;      // added to the clock after each move
+    std::int32_t fixedMoveMs = 0;      // the time of every move
+
+    // The allotment of the move being searched.
+    double timeAllotted = 0;  // what this move may take; the root search adjusts it
+    double timeCeiling = 0;   // what it may take at most, whatever the adjustments
+
+    // When the search started, and last posted its thinking and its status line (ms).
+    std::int32_t searchStartTime = 0;
+    std::int32_t lastPostTime = 0;
+    std::int32_t lastStatusTime = 0;
+};
+extern SearchTime searchTime;
 // The ceiling of a move: a tenth of the own clock less the margin, never below the
 // minimum; under a fixed time per move, that time less its margin (a tenth of the time
 // for moves under a second, so that a short fixed time is still mostly searched).
@@ -134,8 +149,6 @@ constexpr int kMoveTimeMarginMs = 100;
 // A bughouse iteration whose first root move runs into a mate (beyond kMateBound) gets
 // its allotment multiplied (within the ceiling) to search the others.
 constexpr int kMatedFirstMoveFactor = 4;
-extern double timeAllotted;  // what this move may take; the root search adjusts it
-extern double timeCeiling;   // what it may take at most, whatever the adjustments
 void allotTime();
 void limitAllotment();  // holds timeAllotted at or below the ceiling
 int clockCeiling(int ownMs);
@@ -145,7 +158,6 @@ int movesToControl(int historyIndex);
 bool timeUp(const Board& b);
 
 // ---- Thinking output (printed by the front end's reporter) ------------------------------
-extern std::int32_t searchStartTime, lastPostTime, lastStatusTime;
 void postThinking(int score);
 void postStatus();
 

@@ -10,7 +10,6 @@
 #include "search/scores.h"
 #include "search/search.h"
 
-std::int32_t searchStartTime = 0, lastPostTime = 0, lastStatusTime = 0;
 SearchReporter searchReporter = {};
 
 namespace {
@@ -34,7 +33,7 @@ int iterationPlies(int iteration) {
 
 void postThinking(int score) {
     const std::int32_t now = nowMs();
-    const std::int32_t elapsed = now - lastPostTime;
+    const std::int32_t elapsed = now - searchTime.lastPostTime;
     const int centis = elapsed / 10;
     if (centis < 2 && !control.analyzeMode) return;
 
@@ -46,19 +45,23 @@ void postThinking(int score) {
     const bool crazyhouseEnd = isCrazyhouse(b) && control.stopSearch;
     if (crazyhouseEnd && score <= kMateBound) markDecisivePoint(score);
     searchReporter.onThinking(ThinkingReport{
-        searchState.iterationNumber, score, searchState.searchNodes, now - searchStartTime, elapsed,
-        searchState.pvTable[0], searchState.pvLength[0], k, &b, crazyhouseEnd,
-        iterationPlies(searchState.iterationNumber), selectiveDepth, searchState.quiesceNodes});
+        searchState.iterationNumber, score, searchState.searchNodes,
+        now - searchTime.searchStartTime, elapsed, searchState.pvTable[0], searchState.pvLength[0],
+        k, &b, crazyhouseEnd, iterationPlies(searchState.iterationNumber), selectiveDepth,
+        searchState.quiesceNodes});
     for (int i = 0; i < k; ++i) unmakeMove(b);
-    lastPostTime = lastStatusTime = nowMs();
+    searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();
 }
 
 void postStatus() {
     const std::int32_t now = nowMs();
-    if (now - lastStatusTime <= 4000 || lastStatusTime - searchStartTime <= 200) return;
+    if (now - searchTime.lastStatusTime <= 4000 ||
+        searchTime.lastStatusTime - searchTime.searchStartTime <= 200)
+        return;
     Move m = searchState.plyMoveLists[0][searchState.rootMoveIndex];
     if (isMove(m))
-        searchReporter.onStatus(StatusReport{now - searchStartTime, now - lastPostTime,
-                                             searchState.searchNodes, m, ttPercentFull()});
-    lastStatusTime = now;
+        searchReporter.onStatus(StatusReport{now - searchTime.searchStartTime,
+                                             now - searchTime.lastPostTime, searchState.searchNodes,
+                                             m, ttPercentFull()});
+    searchTime.lastStatusTime = now;
 }

@@ -16,11 +16,7 @@
 #include "search/control.h"
 #include "search/search.h"
 
-std::int32_t movesPerSession = 0;
-std::int32_t incrementMs = 0;
-std::int32_t fixedMoveMs = 0;
-double timeAllotted = 0;
-double timeCeiling = 0;
+SearchTime searchTime;
 
 namespace {
 
@@ -47,35 +43,36 @@ int clockCeiling(int own) {
 }
 
 int movesToControl(int gameHistoryIndex) {
-    if (movesPerSession <= 0) return 0;
+    if (searchTime.movesPerSession <= 0) return 0;
     // Each side has made (historyIndex - 1) / 2 moves when it is to move, whoever began.
     const int made = (gameHistoryIndex - 1) / 2;
-    return movesPerSession - made % movesPerSession;
+    return searchTime.movesPerSession - made % searchTime.movesPerSession;
 }
 
 void allotTime() {
     const int own = clockOf(searchBoard, searchBoard.engineColour);
     const int opp = clockOf(searchBoard, opposite(searchBoard.engineColour));
     if (control.analyzeMode) {
-        timeAllotted = timeCeiling = 2000000000;  // the user ends the search
+        searchTime.timeAllotted = searchTime.timeCeiling = 2000000000;  // the user ends the search
         return;
     }
-    if (fixedMoveMs > 0) {
+    if (searchTime.fixedMoveMs > 0) {
         // The interface resets the clock to this time at every move.
-        const int margin =
-            fixedMoveMs / 10 < kMoveTimeMarginMs ? fixedMoveMs / 10 : kMoveTimeMarginMs;
-        const int ceiling = fixedMoveMs - margin;
-        timeCeiling = ceiling > kMinimumMoveMs ? ceiling : kMinimumMoveMs;
+        const int margin = searchTime.fixedMoveMs / 10 < kMoveTimeMarginMs
+                               ? searchTime.fixedMoveMs / 10
+                               : kMoveTimeMarginMs;
+        const int ceiling = searchTime.fixedMoveMs - margin;
+        searchTime.timeCeiling = ceiling > kMinimumMoveMs ? ceiling : kMinimumMoveMs;
     } else {
-        timeCeiling = clockCeiling(own);
+        searchTime.timeCeiling = clockCeiling(own);
     }
     if (!isCrazyhouse(searchBoard)) {
         // A bughouse move takes 90 ms. Under a depth limit the depth ends the search
         // instead (the depth limit is how a bughouse search is made deeper), and the
         // ceiling still protects the clock.
-        timeAllotted = personality.sd != 0 ? timeCeiling : 90;
-    } else if (fixedMoveMs > 0) {
-        timeAllotted = timeCeiling;
+        searchTime.timeAllotted = personality.sd != 0 ? searchTime.timeCeiling : 90;
+    } else if (searchTime.fixedMoveMs > 0) {
+        searchTime.timeAllotted = searchTime.timeCeiling;
     } else {
         double t = baseShare(own, opp);
         // Spread the clock over the moves to the next control: the clock is full again
@@ -85,13 +82,14 @@ void allotTime() {
             if (spread > t) t = spread;
         }
         // The increment comes back after every move: spend it.
-        timeAllotted = t + incrementMs;
+        searchTime.timeAllotted = t + searchTime.incrementMs;
     }
     limitAllotment();
 }
 
 void limitAllotment() {
-    if (timeAllotted > timeCeiling) timeAllotted = timeCeiling;
+    if (searchTime.timeAllotted > searchTime.timeCeiling)
+        searchTime.timeAllotted = searchTime.timeCeiling;
 }
 
-bool timeUp(const Board& b) { return nowMs() - b.timeStamp >= timeAllotted; }
+bool timeUp(const Board& b) { return nowMs() - b.timeStamp >= searchTime.timeAllotted; }

@@ -114,7 +114,7 @@ void finalInfo(Move move, int score) {
     r.score = score;
     r.nodes = searchState.searchNodes;
     r.quiesces = searchState.quiesceNodes;
-    r.sinceStartMs = nowMs() - searchStartTime;
+    r.sinceStartMs = nowMs() - searchTime.searchStartTime;
     r.line = lineOfMove ? searchState.pvTable[0] : &move;
     r.lineLength = lineOfMove ? searchState.pvLength[0] : 1;
     const int depth = iterationDepthOf(searchState.iterationNumber - 1) / 4;
@@ -210,11 +210,11 @@ void uciGo(const char* args) {
     setEngineColour(b, us);
     for (Colour c = kWhite; c <= kBlack; ++c)
         if (g.clock[c] >= 0) setClock(b, c, g.clock[c]);
-    incrementMs = g.increment[us];
+    searchTime.incrementMs = g.increment[us];
     // movesToControl counts (historyIndex - 1) / 2 moves made: a session of that many
     // more makes the next control movestogo moves away.
-    movesPerSession = g.movesToGo > 0 ? (b.historyIndex - 1) / 2 + g.movesToGo : 0;
-    fixedMoveMs = g.moveTime;
+    searchTime.movesPerSession = g.movesToGo > 0 ? (b.historyIndex - 1) / 2 + g.movesToGo : 0;
+    searchTime.fixedMoveMs = g.moveTime;
     personality.sd = g.depth > 0 ? g.depth + kSdOverDepth : uci.settingsDepth;
     uci.clocked = g.clock[us] >= 0 || g.moveTime > 0;
     uci.nodeLimit = g.nodes;

@@ -113,14 +113,14 @@ class InterfaceLineEnds : public ::testing::Test {
     void TearDown() override { control.analyzeMode = control.xboardMode = 0; }
 
     static std::string quickPost() {
-        lastPostTime = nowMs();
+        searchTime.lastPostTime = nowMs();
         testing::internal::CaptureStdout();
         postThinking(30);
         return testing::internal::GetCapturedStdout();
     }
     static std::string status() {
-        searchStartTime = nowMs() - 10000;
-        lastStatusTime = lastPostTime = searchStartTime + 300;
+        searchTime.searchStartTime = nowMs() - 10000;
+        searchTime.lastStatusTime = searchTime.lastPostTime = searchTime.searchStartTime + 300;
         testing::internal::CaptureStdout();
         postStatus();
         return testing::internal::GetCapturedStdout();

@@ -129,7 +129,7 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_LE(score, -10000);
     EXPECT_NE(out.find("Time Alloc: 240 "), std::string::npos) << out;
-    EXPECT_EQ(timeCeiling, 240);
+    EXPECT_EQ(searchTime.timeCeiling, 240);
 }
 
 // A stop before the first root move of the first iteration has come back (here "?"

@@ -229,7 +229,7 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     copyBoard(gameBoard, searchBoard);
     ttClear();
     gameBoard.timeStamp = nowMs() - 1000;
-    timeAllotted = 1;  // the time is up already
+    searchTime.timeAllotted = 1;  // the time is up already
     searchState.searchNodes = 0;
     search(-32000, 32000, 200, 1, false);  // fifty plies: without the stop it would not end
     EXPECT_EQ(control.stopSearch, 1);
@@ -237,7 +237,7 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     // returns at once, so the rest of the count is the calls that unwind the line.
     EXPECT_LE(searchState.searchNodes, 20002 + kMaxPly * 64);
     control.stopSearch = 0;
-    timeAllotted = 2000000000;
+    searchTime.timeAllotted = 2000000000;
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class Thinking : public ::testing::Test {
         return text;
     }
     std::string post(int score, int ageMs = 1000) {
-        lastPostTime = nowMs() - ageMs;
+        searchTime.lastPostTime = nowMs() - ageMs;
         testing::internal::CaptureStdout();
         postThinking(score);
         return testing::internal::GetCapturedStdout();
@@ -77,7 +77,7 @@ TEST_F(Thinking, TimeColumnCountsCentisecondsSinceTheLastPost) {
 // keeps the time since the previous line.
 TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
     setLine(1);
-    searchStartTime = nowMs() - 4000;
+    searchTime.searchStartTime = nowMs() - 4000;
     control.xboardMode = 1;
     std::string out = post(0, 1000);
     int centis = centisOf(out);
@@ -157,13 +157,14 @@ TEST_F(Thinking, BughouseAlwaysPostsTheThinkingLine) {
 TEST_F(Thinking, StatusLineOnlyAfterAPostLaterThanTheStart) {
     searchState.plyMoveLists[0][0] = makeMoveWord(sq("e2"), sq("e4"), kPawn);
     searchState.rootMoveIndex = 0;
-    searchStartTime = nowMs() - 10000;
-    lastStatusTime = searchStartTime + 100;  // nothing posted after 200 ms yet
+    searchTime.searchStartTime = nowMs() - 10000;
+    searchTime.lastStatusTime =
+        searchTime.searchStartTime + 100;  // nothing posted after 200 ms yet
     testing::internal::CaptureStdout();
     postStatus();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    lastStatusTime = searchStartTime + 300;
-    lastPostTime = lastStatusTime;
+    searchTime.lastStatusTime = searchTime.searchStartTime + 300;
+    searchTime.lastPostTime = searchTime.lastStatusTime;
     testing::internal::CaptureStdout();
     postStatus();
     std::string out = testing::internal::GetCapturedStdout();

@@ -16,12 +16,12 @@ class Timing : public ::testing::Test {
         searchBoard.engineColour = kBlack;
         personality.sd = 0;
         control.analyzeMode = 0;
-        movesPerSession = incrementMs = fixedMoveMs = 0;
+        searchTime.movesPerSession = searchTime.incrementMs = searchTime.fixedMoveMs = 0;
     }
     void TearDown() override {
         personality.sd = 0;
         control.analyzeMode = 0;
-        movesPerSession = incrementMs = fixedMoveMs = 0;
+        searchTime.movesPerSession = searchTime.incrementMs = searchTime.fixedMoveMs = 0;
     }
     // The allotment for the engine (Black) with these clocks, the game at historyIndex.
     double allot(int own, int opp, int history = 1) {
@@ -29,7 +29,7 @@ class Timing : public ::testing::Test {
         searchBoard.clock[kWhite] = opp;
         searchBoard.historyIndex = history;
         allotTime();
-        return timeAllotted;
+        return searchTime.timeAllotted;
     }
 };
 
@@ -59,7 +59,7 @@ TEST_F(Timing, SuddenDeathFiguresAndTheCeiling) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(allot(c.own, c.opp), c.allotted) << c.own << " against " << c.opp;
-        EXPECT_EQ(timeCeiling, c.ceiling) << c.own;
+        EXPECT_EQ(searchTime.timeCeiling, c.ceiling) << c.own;
         EXPECT_EQ(clockCeiling(c.own), c.ceiling) << c.own;
     }
 }
@@ -67,7 +67,7 @@ TEST_F(Timing, SuddenDeathFiguresAndTheCeiling) {
 // "level 0 1 1": the increment comes on top of the share; a small clock keeps to its
 // ceiling, so that the clock grows back by what the move did not use.
 TEST_F(Timing, IncrementIsSpentOnTopOfTheShare) {
-    incrementMs = 1000;
+    searchTime.incrementMs = 1000;
     EXPECT_EQ(allot(60000, 60000), 1750);
     EXPECT_EQ(allot(60000, 70000), 1375);  // the halved share, the whole increment
     EXPECT_EQ(allot(10000, 10000), 940);   // 200 + 1000 above the ceiling
@@ -77,7 +77,7 @@ TEST_F(Timing, IncrementIsSpentOnTopOfTheShare) {
 // "level 40 1 0": the clock is spread over the moves to the control; each side counts
 // its own moves, whoever began, and the session starts again after 40.
 TEST_F(Timing, MovesPerSessionSpreadsTheClockToTheControl) {
-    movesPerSession = 40;
+    searchTime.movesPerSession = 40;
     struct Case {
         int history, left;
     } cases[] = {{1, 40}, {2, 40}, {3, 39}, {4, 39}, {79, 1}, {80, 1}, {81, 40}, {82, 40}};
@@ -86,26 +86,26 @@ TEST_F(Timing, MovesPerSessionSpreadsTheClockToTheControl) {
     EXPECT_EQ(allot(30000, 30000, 41), 1500);  // move 21: 20 to go
     EXPECT_EQ(allot(12000, 12000, 71), 1140);  // 5 to go: the ceiling, not 2400
     EXPECT_EQ(allot(3000, 3000, 81), 100);     // a new session: the share is larger
-    movesPerSession = 0;
+    searchTime.movesPerSession = 0;
     EXPECT_EQ(movesToControl(5), 0);
 }
 
 // "st 1": the whole second less the margin, whatever the clocks say; the increment
 // and the session do not count. Shorter fixed times keep nine tenths.
 TEST_F(Timing, FixedTimePerMove) {
-    fixedMoveMs = 1000;
-    incrementMs = 5000;
-    movesPerSession = 40;
+    searchTime.fixedMoveMs = 1000;
+    searchTime.incrementMs = 5000;
+    searchTime.movesPerSession = 40;
     EXPECT_EQ(allot(60000, 60000), 900);
     EXPECT_EQ(allot(1000, 1000), 900);
-    EXPECT_EQ(timeCeiling, 900);
+    EXPECT_EQ(searchTime.timeCeiling, 900);
     // Under a second the margin is a tenth of the time (a UCI "go movetime 100").
     for (auto [fixed, ceiling] : {std::pair{999, 900}, {300, 270}, {100, 90}, {50, 45}, {5, 10}}) {
-        fixedMoveMs = fixed;
+        searchTime.fixedMoveMs = fixed;
         EXPECT_EQ(allot(60000, 60000), ceiling) << fixed;
     }
     selectBughouse(searchBoard);  // bughouse keeps its 90 ms below the ceiling
-    fixedMoveMs = 5000;
+    searchTime.fixedMoveMs = 5000;
     EXPECT_EQ(allot(60000, 60000), 90);
 }
 
@@ -118,7 +118,7 @@ TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
     personality.sd = 0;
     control.analyzeMode = 1;
     EXPECT_EQ(allot(1000, 90000), 2000000000);
-    EXPECT_EQ(timeCeiling, 2000000000);
+    EXPECT_EQ(searchTime.timeCeiling, 2000000000);
     control.analyzeMode = 0;
     selectBughouse(searchBoard);
     EXPECT_EQ(allot(1000, 90000), 40);  // not halved although behind on the clock
@@ -132,16 +132,16 @@ TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
 TEST_F(Timing, LimitHoldsTheAllotmentAtTheCeiling) {
     allot(20000, 20000);
     for (int i = 0; i < 40; ++i) {
-        timeAllotted *= 2;
+        searchTime.timeAllotted *= 2;
         limitAllotment();
     }
-    EXPECT_EQ(timeAllotted, 1940);
-    timeAllotted -= 4 * -3000;  // a learned value of -30000
+    EXPECT_EQ(searchTime.timeAllotted, 1940);
+    searchTime.timeAllotted -= 4 * -3000;  // a learned value of -30000
     limitAllotment();
-    EXPECT_EQ(timeAllotted, 1940);
-    timeAllotted = -20;  // learned good values may still end the search early
+    EXPECT_EQ(searchTime.timeAllotted, 1940);
+    searchTime.timeAllotted = -20;  // learned good values may still end the search early
     limitAllotment();
-    EXPECT_EQ(timeAllotted, -20);
+    EXPECT_EQ(searchTime.timeAllotted, -20);
 }
 
 TEST(ReadDuration, MinutesSecondsAndFractions) {
@@ -160,11 +160,11 @@ TEST(ReadDuration, MinutesSecondsAndFractions) {
 TEST(TimeUp, MeasuresFromTheGameBoardsStamp) {
     initEngineForTests();
     gameBoard.timeStamp = nowMs() - 500;
-    timeAllotted = 100;
+    searchTime.timeAllotted = 100;
     EXPECT_TRUE(timeUp(gameBoard));
-    timeAllotted = 100000;
+    searchTime.timeAllotted = 100000;
     EXPECT_FALSE(timeUp(gameBoard));
-    timeAllotted = -5;  // after large learned bonuses
+    searchTime.timeAllotted = -5;  // after large learned bonuses
     gameBoard.timeStamp = nowMs();
     EXPECT_TRUE(timeUp(gameBoard));
 }
