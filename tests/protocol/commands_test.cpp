@@ -337,6 +337,24 @@ TEST_F(Commands, SetboardStartsFromThePositionOrChangesNothing) {
 
 // New holdings correct the keys the earlier moves saved; after a colour command two
 // moves in a row are one side's, and the take-backs must still land on exact keys.
+// The variant is the game board's; a search running on a copy of the old game when a
+// new one begins closes under the new game's rules, but unmakes its moves as it made them.
+TEST_F(Commands, VariantSelectsTheGameBoardsRulesAndTheStoppedSearchFollows) {
+    copyBoard(gameBoard, searchBoard);
+    ASSERT_TRUE(isCrazyhouse(searchBoard));
+    run("variant bughouse");
+    EXPECT_FALSE(isCrazyhouse(gameBoard));
+    EXPECT_TRUE(gameBoard.makeMove == makeBughouse && gameBoard.unmakeMove == unmakeBughouse);
+    EXPECT_FALSE(isCrazyhouse(searchBoard));
+    EXPECT_TRUE(searchBoard.makeMove == makeCrazyhouse);
+    copyBoard(gameBoard, searchBoard);
+    run("variant crazyhouse");
+    EXPECT_TRUE(isCrazyhouse(gameBoard));
+    EXPECT_TRUE(gameBoard.makeMove == makeCrazyhouse && gameBoard.unmakeMove == unmakeCrazyhouse);
+    EXPECT_TRUE(isCrazyhouse(searchBoard));
+    EXPECT_TRUE(searchBoard.makeMove == makeBughouse);
+}
+
 TEST_F(Commands, TakeBacksAcrossHoldingsKeepTheKeyAfterAColourCommand) {
     for (const char* line : {"variant bughouse", "force", "holding [PP] [p]", "P@e4", "white",
                              "P@e3", "holding [PN] [p]"})
