@@ -57,15 +57,18 @@ int opponentHandShortage(const Board& b) {
 
 namespace {
 
-// The terms are composed here only. Inlined into eval at every node of the search: a
-// call and the record in memory would cost eval about a nanosecond.
+// The terms are composed here only, and inlined into eval, which the search calls at
+// every node: a call and the record in memory cost eval about a nanosecond. The
+// running sums are read after the calls, so they need not wait on the stack.
 [[gnu::always_inline]] inline EvalTerms composeTerms(const Board& b) {
-    return EvalTerms{b.material,
-                     b.squareBonus,
-                     boardControl(b),
-                     -handFactor(b, kBlack) * kingDanger(b, kWhite),
-                     handFactor(b, kWhite) * kingDanger(b, kBlack),
-                     handShortage(b)};
+    EvalTerms t;
+    t.control = boardControl(b);
+    t.blackKing = handFactor(b, kWhite) * kingDanger(b, kBlack);
+    t.whiteKing = -handFactor(b, kBlack) * kingDanger(b, kWhite);
+    t.handShortage = handShortage(b);
+    t.material = b.material;
+    t.squares = b.squareBonus;
+    return t;
 }
 
 }  // namespace
