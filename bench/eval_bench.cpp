@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 
 namespace {
 

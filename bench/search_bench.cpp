@@ -22,6 +22,7 @@
 #include "eval/eval.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 
 namespace {

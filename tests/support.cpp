@@ -4,6 +4,7 @@
 
 #include "eval/eval.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 
 void initEngineForTests() {

@@ -9,6 +9,7 @@
 #include "harness/harness.h"
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 
 namespace {
 

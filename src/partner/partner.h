@@ -7,6 +7,7 @@
 
 #include "position/board.h"
 #include "position/bughouse.h"  // the bughouse state flags
+#include "search/gameboard.h"
 
 // The engine's move decision; move is none when no legal move was found.
 void thinkAndMove(Move& move);

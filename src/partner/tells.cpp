@@ -8,6 +8,7 @@
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 
 namespace {
 

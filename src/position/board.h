@@ -1,8 +1,9 @@
 // Position module: owns the Board record and its encodings, the attack, path and
 // king-zone tables built at start-up, the hash keys and the engine's random
-// generator, making and unmaking moves in both variants, the new-game reset and
-// variant selection, the moves played on the game board (with
-// the hooks through which they reach the front end), and the FEN reader.
+// generator, making and unmaking moves in both variants, the new-game reset of a board,
+// variant selection, a colour's turn set by hand, and the FEN reader. (The moves
+// played on the game board and the whole new game are the search's: they step its
+// table age; see search/gameboard.h.)
 // The two global boards, gameBoard and searchBoard, live here, and so do the FEN
 // writer and the board's consistency check. The encodings (square numbering, move
 // word, piece letters) are stated where their types are defined.
@@ -283,28 +284,17 @@ void rebuildViews(Board& b);  // typePieces and rotated sets from pieceOn + colo
 // ---- New game, copy, variant ---------------------------------------------------------
 // The board carries its variant: every rule that differs between the two is asked of
 // the board it applies to. The game's variant is the game board's; the search board
-// takes it with its copy. newGame keeps the board's variant.
-void newGame(Board& b);
+// takes it with its copy. resetBoard keeps the board's variant.
+// The start position with empty hands, White to move, the engine Black, both clocks
+// at a minute, and the bughouse state of a new game (newGame in search/gameboard.h
+// adds what the search starts a game with).
+void resetBoard(Board& b);
 void selectVariant(Board& b, Variant v);  // the variant and the make and unmake slots
 inline void selectCrazyhouse(Board& b) { selectVariant(b, kCrazyhouse); }
 inline void selectBughouse(Board& b) { selectVariant(b, kBughouse); }
 inline bool isCrazyhouse(const Board& b) { return b.variant == kCrazyhouse; }
 void copyBoard(const Board& from, Board& to);
 void stampTime(Board& b);
-
-// ---- Game-board moves ----------------------------------------------------------------
-// 0 played, -1 refused: illegal, or the game record is full (historyIndex at
-// kMaxGameHistory: the per-move arrays keep room for the deepest search line).
-int playMove(Board& b, Move m, int print);
-// What the front end does with a move played on the game board, set by the front end
-// before any game: giveMove announces a move played with print 1, gameEndStep runs
-// after every move played (the mate test and the game's end).
-struct GameBoardHooks {
-    void (*giveMove)(Move m);
-    void (*gameEndStep)(Board& b);
-};
-extern GameBoardHooks gameBoardHooks;
-int takeBack(Board& b);  // 0 taken back, -1 nothing to take back
 
 // ---- FEN -------------------------------------------------------------------------------
 // Sets up b from a crazyhouse FEN under the rules the board's slots select. On

@@ -1,11 +1,9 @@
-// New game, variant selection, board copy and the game-board moves.
+// The board's new-game reset, variant selection and board copy.
 #include <cstring>
 
 #include "platform/platform.h"
 #include "position/board.h"
 #include "position/bughouse.h"
-#include "search/control.h"
-#include "search/search.h"
 
 namespace {
 
@@ -39,26 +37,19 @@ void rebuildViews(Board& b) {
     rebuildRotated(b);
 }
 
-void newGame(Board& b) {
-    historyReset();
+void resetBoard(Board& b) {
     bughouseState.partnerSaidGo = 0;
     bughouseState.askedPartnerToSit = 0;
     bughouseState.sitAnnounced = 0;
     bughouseState.partnerSitting =
         bughouseState.partnerPiecesAtStart ? 0 : 1;  // see the "partnerpieces" setting
-    searchState.clockTicksUsed = 0;
-    searchState.overallSearches = 0;
-    searchState.overallQuiesces = 0;
-    searchState.decisiveMoveNumber = 0;
     b.historyIndex = 1;
     b.sideToMove = kWhite;
     b.squareBonus = 0;
-    ttAge = (ttAge + 1) % 8;
     b.engineColour = kBlack;
     std::memset(b.castleRight, 1, sizeof b.castleRight);
     b.epSquare = kNoEp;
     b.clock[kWhite] = b.clock[kBlack] = 60000;
-    control.forceMode = 0;
     bughouseState.engineSitting = 0;
     b.promotedPieces = 0;
 
@@ -94,3 +85,10 @@ void selectVariant(Board& b, Variant v) {
 void copyBoard(const Board& from, Board& to) { std::memcpy(&to, &from, sizeof(Board)); }
 
 void stampTime(Board& b) { b.timeStamp = nowMs(); }
+
+void setSideToMove(Board& b, Colour c) {
+    toggleEpKey(b, b.epSquare);
+    b.epSquare = kNoEp;
+    toggleEpKey(b, kNoEp);
+    b.sideToMove = c;
+}

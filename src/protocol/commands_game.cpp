@@ -7,6 +7,7 @@
 #include "movegen/movegen.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 
 namespace {

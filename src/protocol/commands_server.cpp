@@ -6,6 +6,7 @@
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 
 char partnerName[kMaxLineChars + 2] = "";

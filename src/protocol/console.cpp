@@ -35,6 +35,7 @@
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 
 std::int32_t ownMoveUnderWay = 0;

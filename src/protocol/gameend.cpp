@@ -6,6 +6,7 @@
 
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 
 int playGameMove(Board& b, Move m, int print) {
     if (b.historyIndex >= kMaxGameHistory)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "position/board.h"
+#include "search/gameboard.h"
 
 void giveMove(Move m);  // "move %s\n"
 // playMove with the error line for a full game record; the same results.

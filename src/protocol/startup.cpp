@@ -6,6 +6,7 @@
 #include "eval/eval.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 
 std::int32_t gameBoardVersion = 0;

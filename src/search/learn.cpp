@@ -18,6 +18,7 @@
 
 #include "platform/version.h"
 #include "search/control.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 
 namespace {

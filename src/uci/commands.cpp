@@ -7,6 +7,7 @@
 #include "platform/version.h"
 #include "position/board.h"
 #include "search/control.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 #include "uci/session.h"
 

@@ -19,6 +19,7 @@
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/control.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 #include "uci/session.h"
 

@@ -101,16 +101,12 @@ int layerOf(const std::string& path) {
 // that reads state or calls code owned above it. Remove a row when its include goes;
 // a row whose include is gone fails the test, so the list only shrinks.
 const std::set<std::pair<std::string, std::string>> kKnownUpward = {
-    {"position/board.cpp", "eval/params.h"},          // piece values in the material sum
-    {"position/makemove.cpp", "eval/eval.h"},         // square tables in the square bonus
-    {"position/makemove.cpp", "eval/params.h"},       // piece values in the material sum
-    {"position/verify.cpp", "eval/eval.h"},           // the same sums from scratch
-    {"position/verify.cpp", "eval/params.h"},         // the same sums from scratch
-    {"position/newgame.cpp", "search/control.h"},     // a new game leaves force mode
-    {"position/newgame.cpp", "search/search.h"},      // history, counters and table age
-    {"position/gamemoves.cpp", "movegen/movegen.h"},  // a game move must be legal
-    {"position/gamemoves.cpp", "search/search.h"},    // a game move steps the table age
-    {"movegen/legal.cpp", "eval/eval.h"},             // legal lists order their captures
+    {"position/board.cpp", "eval/params.h"},     // piece values in the material sum
+    {"position/makemove.cpp", "eval/eval.h"},    // square tables in the square bonus
+    {"position/makemove.cpp", "eval/params.h"},  // piece values in the material sum
+    {"position/verify.cpp", "eval/eval.h"},      // the same sums from scratch
+    {"position/verify.cpp", "eval/params.h"},    // the same sums from scratch
+    {"movegen/legal.cpp", "eval/eval.h"},        // legal lists order their captures
 };
 
 // Core files that still print through the output interface: messages that answer a

@@ -7,6 +7,7 @@
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 #include "support.h"
 

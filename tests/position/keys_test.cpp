@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "search/gameboard.h"
 #include "support.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 #include "support.h"
 

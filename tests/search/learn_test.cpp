@@ -16,6 +16,7 @@
 #include "movegen/movegen.h"
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 #include "support.h"
 

@@ -13,6 +13,7 @@
 #include "movegen/movegen.h"
 #include "position/board.h"
 #include "protocol/engine_process.h"
+#include "search/gameboard.h"
 #include "support.h"
 #include "uci/uci.h"
 

@@ -4,6 +4,7 @@
 
 #include "movegen/movegen.h"
 #include "movegen/notation.h"
+#include "search/gameboard.h"
 
 namespace {
 

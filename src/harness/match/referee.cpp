@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 
 namespace {
 

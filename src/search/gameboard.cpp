@@ -1,10 +1,23 @@
-// The moves played on and taken back from the game board.
+// The moves played on and taken back from the game board, and the whole new game.
+#include "search/gameboard.h"
+
 #include "movegen/movegen.h"
 #include "platform/platform.h"
-#include "position/board.h"
+#include "search/control.h"
 #include "search/search.h"
 
 GameBoardHooks gameBoardHooks = {nullptr, nullptr};
+
+void newGame(Board& b) {
+    historyReset();
+    resetBoard(b);
+    searchState.clockTicksUsed = 0;
+    searchState.overallSearches = 0;
+    searchState.overallQuiesces = 0;
+    searchState.decisiveMoveNumber = 0;
+    ttAge = (ttAge + 1) % 8;
+    control.forceMode = 0;
+}
 
 int playMove(Board& b, Move m, int print) {
     if (b.historyIndex >= kMaxGameHistory) return -1;
@@ -15,13 +28,6 @@ int playMove(Board& b, Move m, int print) {
     b.timeStamp = nowMs();
     ttAge = (ttAge + 1) % 8;
     return 0;
-}
-
-void setSideToMove(Board& b, Colour c) {
-    toggleEpKey(b, b.epSquare);
-    b.epSquare = kNoEp;
-    toggleEpKey(b, kNoEp);
-    b.sideToMove = c;
 }
 
 int takeBack(Board& b) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "protocol/protocol.h"
+#include "search/gameboard.h"
 #include "search/search.h"
 #include "support.h"
 
