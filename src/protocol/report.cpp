@@ -11,6 +11,7 @@
 #include "protocol/protocol.h"
 #include "search/control.h"
 #include "search/reporter.h"
+#include "search/scores.h"
 
 namespace {
 
@@ -44,9 +45,11 @@ void onThinking(const ThinkingReport& r) {
     if (r.shownMoves == 9) len += std::snprintf(line + len, sizeof line - len, " ..");
 
     if (r.crazyhouseEnd) {
-        if (r.score > 20000) {
-            if (r.score < 29950 && control.xboardMode)
-                outputf("\ntellics kibitz Mate in %d moves or less ! \n", (30000 - r.score) / 10);
+        if (r.score > kMateBound) {
+            // A mate in five moves or fewer is not announced: the game ends too soon.
+            if (r.score < mateScore(5) && control.xboardMode)
+                outputf("\ntellics kibitz Mate in %d moves or less ! \n",
+                        (kMateScore - r.score) / kMateStep);
         } else {
             output("\n\n");
             if (control.xboardMode) outputf("tellics whisper %s %2d: ", face(r.score), r.iteration);
