@@ -113,14 +113,7 @@ std::string positionCommand(const ZhGame& g) {
 std::string zhFen(const ZhGame& g) { return refereeFen(g.board); }
 
 void writeZhGameFile(std::FILE* f, const ZhHeader& h, const ZhGame& g) {
-    auto tag = [f](const char* name, const std::string& value) {
-        std::string v;
-        for (char c : value) {
-            if (c == '"' || c == '\\') v += '\\';
-            v += c;
-        }
-        std::fprintf(f, "[%s \"%s\"]\n", name, v.c_str());
-    };
+    auto tag = [f](const char* name, const std::string& value) { writeTag(f, name, value); };
     tag("Event", h.event);
     tag("Site", h.site);
     tag("Date", h.date);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -239,4 +240,14 @@ void stopEngine(EngineProcess& e, int graceMs) {
     if (e.fromEngine >= 0) close(e.fromEngine), e.fromEngine = -1;
     if (e.transcript) std::fclose(e.transcript), e.transcript = nullptr;
     e.alive = false;
+}
+
+std::string besideThisProgram(const char* name) {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return name;
+    path[n] = 0;
+    std::string dir(path);
+    const auto slash = dir.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
 }

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The path of the program NAME in the folder this program runs from (the engines built
+// beside the runners); NAME alone when that folder cannot be told.
+std::string besideThisProgram(const char* name);
+
 struct EngineEntry {
     std::string label;    // short name for tables and tags ("marrowick", "sjeng", ...)
     std::string command;  // run through /bin/sh -c

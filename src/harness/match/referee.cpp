@@ -176,15 +176,17 @@ MoveOutcome refereeMove(RefereeGame& g, int board, const char* text) {
     return r;
 }
 
+void writeTag(std::FILE* f, const char* name, const std::string& value) {
+    std::string v;
+    for (char c : value) {
+        if (c == '"' || c == '\\') v += '\\';
+        v += c;
+    }
+    std::fprintf(f, "[%s \"%s\"]\n", name, v.c_str());
+}
+
 void writeGameFile(std::FILE* f, const GameHeader& h, const RefereeGame& g) {
-    auto tag = [f](const char* name, const std::string& value) {
-        std::string v;
-        for (char c : value) {
-            if (c == '"' || c == '\\') v += '\\';
-            v += c;
-        }
-        std::fprintf(f, "[%s \"%s\"]\n", name, v.c_str());
-    };
+    auto tag = [f](const char* name, const std::string& value) { writeTag(f, name, value); };
     tag("Event", h.event);
     tag("Site", h.site);
     tag("Date", h.date);

@@ -79,6 +79,9 @@ std::string moveToSan(Board& b, Move m);
 
 std::string refereeFen(const Board& b);
 
+// A game file's tag pair [NAME "VALUE"], with quotes and backslashes escaped.
+void writeTag(std::FILE* f, const char* name, const std::string& value);
+
 // The game record ([Tag "value"] headers, then the moves of both boards in the order
 // played, numbered 1A. 1a. 1B. 1b., each with the mover's clock in seconds as a
 // comment, then the result and a comment saying how the game ended).

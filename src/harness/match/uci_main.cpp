@@ -36,16 +36,6 @@ void usage() {
         "from each engine, with times since the game began).");
 }
 
-std::string besideThisProgram(const char* name) {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return name;
-    path[n] = 0;
-    std::string dir(path);
-    const auto slash = dir.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
