@@ -1,7 +1,5 @@
 // marrowick-match: plays local four-engine bughouse matches between xboard engines.
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,5 @@
 // marrowick-uci-match: plays local crazyhouse matches between two UCI engines.
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
