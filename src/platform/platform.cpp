@@ -1,17 +1,20 @@
 // The small OS layer under the console channel: signals, the monotonic clock, the
 // sleep, whole writes to a descriptor, reads of standard input that a wake-up pipe can
 // interrupt (so that the reader thread can always be stopped, and learns of SIGTERM at
-// once) and the reader thread itself.
+// once) and the reader thread itself; and for the learn file, a lock between processes
+// and the test whether a process runs.
 #include "platform/platform.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <thread>
 
@@ -137,4 +140,33 @@ int startDetachedThread(void (*body)()) {
     int err = pthread_create(&thread, &attr, threadEntry, reinterpret_cast<void*>(body));
     pthread_attr_destroy(&attr);
     return err;
+}
+
+// flock rather than fcntl locks: the lock belongs to the descriptor, so nothing else the
+// process opens or closes on the same file can drop it.
+int lockFile(const char* path, int timeoutMs) {
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return -1;
+    constexpr int kRetryMs = 5;
+    for (int waited = 0;; waited += kRetryMs) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        const int error = errno;
+        if ((error != EWOULDBLOCK && error != EINTR) || waited >= timeoutMs) {
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        sleepMs(kRetryMs);
+    }
+}
+
+void unlockFile(int fd) {
+    if (fd < 0) return;
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+}
+
+bool processRuns(long pid) {
+    if (pid <= 0 || pid > long(INT_MAX)) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }

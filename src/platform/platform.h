@@ -1,7 +1,8 @@
 // Platform layer (POSIX): owns what the engine asks of the system: signals, the
 // monotonic process clock, the sleep, whole writes to a descriptor, reads of standard
-// input that a wake-up pipe can interrupt, and the one extra thread. Every module may
-// use it; it uses no other module.
+// input that a wake-up pipe can interrupt, the one extra thread, the lock that engines
+// sharing a file take around it, and whether a process still runs. Every module may use
+// it; it uses no other module.
 #pragma once
 
 #include <cstddef>
@@ -21,3 +22,9 @@ int writeWhole(int fd, const char* text, std::size_t size);  // 0, or the write'
 // or the reader was woken.
 long readInputChunk(char* buffer, std::size_t size, int timeoutMs);
 int startDetachedThread(void (*body)());  // 0, or the error code
+// An exclusive lock held through the file at path (created when missing) by the
+// processes that share what it guards; waits at most timeoutMs for it. The descriptor
+// to unlock, or -1 with errno set. The lock ends with the process that holds it.
+int lockFile(const char* path, int timeoutMs);
+void unlockFile(int fd);
+bool processRuns(long pid);  // true as well for one the engine may not signal

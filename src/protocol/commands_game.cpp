@@ -20,16 +20,18 @@ void followSideToMoveInAnalysis() {
     if (control.analyzeMode) setEngineColour(gameBoard, sideToMove(gameBoard));
 }
 
-void choosePersonality() {
+// The file for the new game, with the parameters at their defaults for it to set.
+const char* choosePersonality() {
     seedRandom(std::uint32_t(std::time(nullptr)));
     const int r = randomDraw();
     defaultPersonality();
-    const char* name = personalityFiles[r % personalityCount];
+    return personalityFiles[r % personalityCount];
+}
+
+void runPersonality(const char* name) {
     choosingPersonality = true;
     runSettingsFile(name);
     choosingPersonality = false;
-    output(" Personality: ");
-    output(name);
 }
 
 void learnFromTheResult(const char* word) {
@@ -66,13 +68,16 @@ void beginGame(bool bughouse) {
     followSideToMoveInAnalysis();
 }
 
+// The hello line names the personality file and goes out whole before the file runs:
+// the file's own replies would split it.
 void commandNewGame(const CommandLine& c) {
-    if (control.xboardMode && !control.analyzeMode) {
-        output("tellics kibitz Hello from Marrowick ");
-        output(kVersionLabel);
-    }
-    if (personalityCount > 0 && !choosingPersonality) choosePersonality();
-    output(" \n");
+    const char* personalityName =
+        personalityCount > 0 && !choosingPersonality ? choosePersonality() : nullptr;
+    const bool hello = control.xboardMode && !control.analyzeMode;
+    outputf("%s%s%s%s \n", hello ? "tellics kibitz Hello from Marrowick " : "",
+            hello ? kVersionLabel : "", personalityName ? " Personality: " : "",
+            personalityName ? personalityName : "");
+    if (personalityName) runPersonality(personalityName);
     beginGame(std::strcmp(c.word[1], "bughouse") == 0);
 }
 

@@ -1,8 +1,10 @@
 // Console channel: the input reader thread with its 512-byte ring, the polls that
 // hand complete lines to the command interpreter, and output with its log copy. The
 // UCI front end reads the same ring line by line, widened to 16 KiB (a UCI interface
-// sends the whole game in one line), and the output is held back until the first line
-// has shown which protocol the interface speaks.
+// sends the whole game in one line, perhaps in the same write as its first line, so
+// the ring is wide until that line has shown which protocol the interface speaks, and
+// narrow again for xboard); until then the output is held back too. Control
+// characters that a text echoes from the input are written escaped.
 //
 // Ring layout: every line is stored as one status byte, its text and a NUL. A line
 // holds at most kMaxLineChars characters, so the longest line with its two extra
@@ -24,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -80,6 +83,7 @@ struct InputChannel {
     std::condition_variable arrived;  // signalled whenever a line has been stored
     char ring[kWideRingSize];
     int size = kRingSize;           // the bytes of ring in use
+    int sizeWhenEmpty = kRingSize;  // the size the ring goes back to once it is empty
     int lineLimit = kMaxLineChars;  // the longest line kept
     int writePos = 0;
     int readPos = 0;
@@ -149,15 +153,20 @@ bool beginLine(InputChannel& ch) {
     return true;
 }
 
+// The line being stored is refused: its text goes, its status byte says so.
+void refuseLine(InputChannel& ch) {
+    ch.lineTooLong = true;
+    ch.ring[ch.lineStart] = kLineRefused;
+    ch.writePos = (ch.lineStart + 1) % ch.size;
+    ch.used -= ch.lineLength;
+    ch.lineLength = 0;
+}
+
 bool storeText(InputChannel& ch, char c) {
     if (!beginLine(ch)) return false;
     if (ch.lineTooLong) return true;  // the rest of a refused line is dropped
     if (ch.lineLength == ch.lineLimit) {
-        ch.lineTooLong = true;
-        ch.ring[ch.lineStart] = kLineRefused;
-        ch.writePos = (ch.lineStart + 1) % ch.size;
-        ch.used -= ch.lineLength;
-        ch.lineLength = 0;
+        refuseLine(ch);
         return true;
     }
     if (ch.used == ch.size) return false;
@@ -343,14 +352,18 @@ int inputTakeLine(char* line) {
         kind = ch.ring[ch.readPos] == kLineRefused ? 2 : 1;
         int pos = (ch.readPos + 1) % ch.size;
         int n = 0;
-        while (ch.ring[pos] != 0) {
-            line[n++] = ch.ring[pos];
-            pos = (pos + 1) % ch.size;
-        }
-        line[n] = 0;
+        for (; ch.ring[pos] != 0; ++n, pos = (pos + 1) % ch.size)
+            if (n < ch.lineLimit) line[n] = ch.ring[pos];
+        // A line stored while the ring took wider lines than it takes now is refused
+        // as it would have been at its arrival.
+        if (n > ch.lineLimit) kind = 2;
+        line[kind == 2 ? 0 : n] = 0;
         ch.readPos = (pos + 1) % ch.size;
         ch.used -= n + 2;
-        if (ch.used == 0) ch.readPos = ch.writePos = 0;
+        if (ch.used == 0) {
+            ch.readPos = ch.writePos = 0;
+            ch.size = ch.sizeWhenEmpty;
+        }
         ch.linesWaiting.fetch_sub(1);
     }
     ch.room.notify_one();
@@ -368,7 +381,7 @@ void inputResetForTests() {
     ch.backlog.store(false);
     ch.inputEnded.store(false);
     ch.readerStarted = true;  // the tests feed the ring themselves
-    ch.size = kRingSize;
+    ch.size = ch.sizeWhenEmpty = kRingSize;
     ch.lineLimit = kMaxLineChars;
     searchPollCounter = 0;
 }
@@ -413,24 +426,30 @@ void installXboardFrontEnd() {
 
 // ---- The first line and line-by-line reading --------------------------------------------
 
-bool takeFirstLineIf(const char* word, int timeoutMs) {
+int peekFirstLine(const char* word, int timeoutMs) {
     startReaderIfNeeded();
-    awaitLine(timeoutMs);
     InputChannel& ch = *channel;
-    {
-        std::lock_guard<std::mutex> hold(ch.lock);
-        if (ch.linesWaiting.load() <= 0 || ch.ring[ch.readPos] != kLineKept) return false;
-        // The line, blanks around it ignored, is the word alone.
-        int pos = (ch.readPos + 1) % ch.size;
-        auto at = [&ch](int p) { return ch.ring[p % ch.size]; };
-        while (at(pos) == ' ' || at(pos) == '\t') ++pos;
-        for (const char* w = word; *w; ++w, ++pos)
-            if (at(pos) != *w) return false;
-        while (at(pos) == ' ' || at(pos) == '\t') ++pos;
-        if (at(pos) != 0) return false;
+    // In slices, so that a wait without a limit still ends at the end of the input.
+    for (int waited = 0; timeoutMs < 0 || waited < timeoutMs; waited += kWaitSliceMs) {
+        if (ch.linesWaiting.load() > 0 || ch.inputEnded.load()) break;
+        awaitLine(timeoutMs < 0 ? kWaitSliceMs : std::min(kWaitSliceMs, timeoutMs - waited));
     }
-    char line[kWideRingSize];
-    return nextInputLine(line, 0) == kInputLine;
+    std::lock_guard<std::mutex> hold(ch.lock);
+    if (ch.linesWaiting.load() <= 0) return ch.inputEnded.load() ? kFirstLineOther : kFirstLineNone;
+    if (ch.ring[ch.readPos] != kLineKept) return kFirstLineOther;
+    // The line, blanks around it ignored, is the word alone.
+    int pos = (ch.readPos + 1) % ch.size;
+    auto at = [&ch](int p) { return ch.ring[p % ch.size]; };
+    while (at(pos) == ' ' || at(pos) == '\t') ++pos;
+    for (const char* w = word; *w; ++w, ++pos)
+        if (at(pos) != *w) return kFirstLineOther;
+    while (at(pos) == ' ' || at(pos) == '\t') ++pos;
+    return at(pos) == 0 ? kFirstLineWord : kFirstLineOther;
+}
+
+void takeFirstLine() {
+    static char line[kWideRingSize];
+    nextInputLine(line, 0);
 }
 
 int nextInputLine(char* line, int timeoutMs) {
@@ -462,10 +481,24 @@ void widenInputLines() {
         std::memcpy(ch.ring, copy, ch.used);
         ch.readPos = 0;
         ch.writePos = ch.used;
-        ch.size = kWideRingSize;
+        ch.size = ch.sizeWhenEmpty = kWideRingSize;
         ch.lineLimit = kMaxWideLineChars;
     }
     ch.room.notify_one();
+}
+
+void narrowInputLines() {
+    InputChannel& ch = theChannel();
+    std::lock_guard<std::mutex> hold(ch.lock);
+    ch.lineLimit = kMaxLineChars;
+    if (ch.inLine && !ch.lineTooLong && ch.lineLength > ch.lineLimit) refuseLine(ch);
+    // The lines already waiting may fill more than the narrow ring: it is narrow again
+    // once they have been taken (a longer one is refused then).
+    ch.sizeWhenEmpty = kRingSize;
+    if (ch.used == 0) {
+        ch.size = kRingSize;
+        ch.readPos = ch.writePos = 0;
+    }
 }
 
 void stopInputReader() {
@@ -513,51 +546,94 @@ void closeLogFile() {
 
 namespace {
 
-// The output held until the first line shows which protocol the interface speaks.
+// The output held until the first line shows which protocol the interface speaks. It
+// grows as needed: none of it may reach standard output before that is known.
 struct HeldOutput {
     bool active = false;
-    int length = 0;
-    char text[65536];
+    std::size_t length = 0;
+    std::size_t capacity = 0;
+    char* text = nullptr;
 };
 HeldOutput held;
+int outputDescriptor = 1;
 
 void writeOutput(const char* text, std::size_t length) {
-    if (int err = writeWhole(1, text, length)) {
-        std::fprintf(stderr, "output(): %s\n", std::strerror(err));
-        std::exit(1);
+    const int err = writeWhole(outputDescriptor, text, length);
+    // Output sent aside to standard error is a copy for the user: the protocol does not
+    // depend on it.
+    if (err == 0 || outputDescriptor != 1) return;
+    std::fprintf(stderr, "output(): %s\n", std::strerror(err));
+    std::exit(1);
+}
+
+// Without memory to hold it the text is only in the log.
+void holdText(const char* text, std::size_t length) {
+    if (held.length + length > held.capacity) {
+        std::size_t capacity = held.capacity ? held.capacity : 4096;
+        while (capacity < held.length + length) capacity *= 2;
+        char* grown = static_cast<char*>(std::realloc(held.text, capacity));
+        if (!grown) return;
+        held.text = grown;
+        held.capacity = capacity;
     }
+    std::memcpy(held.text + held.length, text, length);
+    held.length += length;
 }
 
-}  // namespace
-
-void holdOutput() {
-    held.active = true;
-    held.length = 0;
-}
-
-void releaseOutput(int descriptor) {
-    if (!held.active) return;
-    held.active = false;
-    if (descriptor == 1)
-        writeOutput(held.text, std::size_t(held.length));
+// One piece of output, NUL-terminated, to its destination and the log.
+void emitText(const char* text, std::size_t length) {
+    if (held.active)
+        holdText(text, length);
     else
-        writeWhole(descriptor, held.text, std::size_t(held.length));  // a copy for the user
-    held.length = 0;
-}
-
-void output(const char* text) {
-    const std::size_t length = std::strlen(text);
-    if (held.active && held.length + length > sizeof held.text) releaseOutput(1);
-    if (held.active) {
-        std::memcpy(held.text + held.length, text, length);
-        held.length += int(length);
-    } else {
         writeOutput(text, length);
-    }
     if (!logFile) return;
     logText(logAtLineStart ? "> " : "", text);
     logAtLineStart = std::strchr(text, '\n') != nullptr;
 }
+
+// Control characters other than the tab and the line feed only reach the output where
+// a text echoes its input: a carriage return there would end the line early for an
+// interface that splits lines at it, and what follows would read as a reply of the
+// engine's own. They are written as \xHH.
+bool isEscaped(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7f; }
+
+}  // namespace
+
+void holdOutput() { held.active = true; }
+
+void sendOutputTo(int descriptor) {
+    outputDescriptor = descriptor;
+    if (!held.active) return;
+    held.active = false;
+    writeOutput(held.text ? held.text : "", held.length);
+    std::free(held.text);
+    held = HeldOutput{};
+}
+
+void output(const char* text) {
+    const char* p = text;
+    while (*p && !isEscaped(static_cast<unsigned char>(*p))) ++p;
+    if (!*p) {
+        emitText(text, std::size_t(p - text));
+        return;
+    }
+    char piece[1024];
+    std::size_t n = 0;
+    for (p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (isEscaped(c))
+            n += std::size_t(std::snprintf(piece + n, sizeof piece - n, "\\x%02X", c));
+        else
+            piece[n++] = char(c);
+        if (n + 5 > sizeof piece || !p[1]) {
+            piece[n] = 0;
+            emitText(piece, n);
+            n = 0;
+        }
+    }
+}
+
+void outputCarriageReturn() { emitText("\r", 1); }
 
 void outputf(const char* format, ...) {
     char text[4096];  // every formatted reply is far shorter; a longer one is cut

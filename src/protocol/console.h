@@ -41,22 +41,33 @@ void inputResetForTests();  // empties the ring; the polls then start no reader 
 // The front end that runs sets the search's hooks and reporter and the game board's
 // move hooks before any search or game move; this sets the xboard ones.
 void installXboardFrontEnd();
+// Ends a console line with a carriage return, so that the next line overwrites it (every
+// other control character that a text holds is written escaped).
+void outputCarriageReturn();
 
 // ---- The first line, for the front end that speaks another protocol -----------------
-// Until releaseOutput the output is kept (the log gets it at once), so that nothing
+// Until sendOutputTo the output is kept (the log gets it at once), so that nothing
 // reaches standard output before the first line has shown which protocol the
-// interface speaks; releaseOutput writes what was kept to the descriptor (standard
-// output, or standard error to leave it out of the protocol). Past 64 KiB the kept
-// output goes to standard output at once.
+// interface speaks; sendOutputTo writes what was kept to the descriptor (standard
+// output, or standard error to leave it out of the protocol), and every later text
+// goes there too.
 void holdOutput();
-void releaseOutput(int descriptor);
-// Waits at most timeoutMs for the first line; when it is word alone (blanks around it
-// aside) takes it (the log gets it) and returns true; any other line stays waiting.
-bool takeFirstLineIf(const char* word, int timeoutMs);
+void sendOutputTo(int descriptor);
+// Waits at most timeoutMs (-1: as long as it takes) for the first line, which stays
+// waiting: kFirstLineWord when it is word alone (blanks around it aside),
+// kFirstLineOther for any other line or the end of the input, kFirstLineNone when none
+// has come in time.
+enum : int { kFirstLineNone, kFirstLineWord, kFirstLineOther };
+int peekFirstLine(const char* word, int timeoutMs);
+void takeFirstLine();  // the waiting line is taken (the log gets it)
 // The ring takes lines of up to kMaxWideLineChars characters from now on (a protocol
 // that sends a whole game in one line); the lines already waiting stay, in order.
+// Before the reader starts, so that even the lines in the first read are wide.
 constexpr int kMaxWideLineChars = 16382;
 void widenInputLines();
+// Back to lines of kMaxLineChars characters: a longer line already waiting is refused
+// when it is taken.
+void narrowInputLines();
 // The next line for a front end that runs its own commands: waits at most timeoutMs
 // for it (0: not at all) and copies it into line (kMaxWideLineChars + 2 bytes), logged as
 // the polls log theirs. kInputEnded once every line before the end of the input (or

@@ -11,8 +11,9 @@
 
 namespace {
 
-// How long the start-up waits for the first line before it takes the interface for an
-// xboard one (its output then goes out): interfaces send their first line at once.
+// How long the start-up holds its output back for the first line: an xboard interface
+// may wait for the banner before it speaks. A first line "uci" that comes later still
+// starts UCI.
 constexpr int kFirstLineWaitMs = 1000;
 
 void printUsage() {
@@ -60,26 +61,41 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "perft") == 0) return runPerftMode(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "test") == 0) {
         startUp();
+        runSettings();
         runTestMode(argc, argv);
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "speedtest") == 0) {
         startUp();
+        runSettings();
         runSpeedTest(argc, argv);
         return 0;
     }
     quitAtEndOfInput();
-    // An interface that speaks UCI says so in its first line; until then nothing reaches
-    // standard output, so that a UCI interface never sees the banner. At a terminal the
-    // engine is the xboard one from the start.
-    const bool interface = !isatty(0);
-    if (interface) holdOutput();
+    // At a terminal the engine is the xboard one from the start.
+    if (isatty(0)) {
+        startUp();
+        runSettings();
+        runCommandLine(argc, argv);
+        mainLoop();
+    }
+    // An interface that speaks UCI says so in its first line. Until then nothing reaches
+    // standard output, so that a UCI interface never sees the banner, and the settings
+    // file and the command line wait: their replies then go straight where they belong.
+    // A UCI interface may send a whole game in the same write as "uci".
+    widenInputLines();
+    holdOutput();
     startUp();
+    int first = peekFirstLine("uci", kFirstLineWaitMs);
+    sendOutputTo(first == kFirstLineWord ? 2 : 1);
+    runSettings();
     runCommandLine(argc, argv);
-    if (interface && takeFirstLineIf("uci", kFirstLineWaitMs)) {
-        releaseOutput(2);
+    if (first == kFirstLineNone) first = peekFirstLine("uci", -1);
+    if (first == kFirstLineWord) {
+        sendOutputTo(1);
+        takeFirstLine();
         runUci();
     }
-    releaseOutput(1);
+    narrowInputLines();
     mainLoop();
 }

@@ -107,7 +107,10 @@ int saveLearnFile();
 extern const SearchReporter xboardReporter;
 
 // ---- Start-up, main loop and settings files -------------------------------------------
+// The log, the banner, the parameters and the tables; the settings file "mw-<version>.ini"
+// runs after it (runSettings), once its replies can go where they belong.
 void startUp();
+void runSettings();
 void runCommandLine(int argc, char** argv);
 [[noreturn]] void mainLoop();
 void runSettingsFile(const char* name);

@@ -18,7 +18,12 @@ namespace {
 // A carriage return lets the next analysis line overwrite this one on a console. An
 // interface splits the output at line feeds only: there every line must be whole, or
 // it is glued to the next and the interface shows the stale half.
-const char* lineEnd(bool overwrite) { return overwrite && !control.xboardMode ? "\r" : "\n"; }
+void endLine(bool overwrite) {
+    if (overwrite && !control.xboardMode)
+        outputCarriageReturn();
+    else
+        output("\n");
+}
 
 // The time column: an interface reads it as centiseconds since the search began (and
 // derives the speed from it); at the console it is the time since the previous line.
@@ -65,15 +70,16 @@ void onThinking(const ThinkingReport& r) {
         for (int i = r.shownMoves; i < 9; ++i)
             len += std::snprintf(line + len, sizeof line - len, "     ");
         output(line);
-        output(lineEnd(control.analyzeMode && r.sincePostMs < 200));
+        endLine(control.analyzeMode && r.sincePostMs < 200);
     }
 }
 
 void onStatus(const StatusReport& r) {
     char text[8];
     moveToText(r.move, text);
-    outputf("             %5d %8" PRId64 "  searching: %s ..   ( HT: %2d percent )%s",
-            timeColumn(r.sinceStartMs, r.sincePostMs), r.nodes, text, r.percentFull, lineEnd(true));
+    outputf("             %5d %8" PRId64 "  searching: %s ..   ( HT: %2d percent )",
+            timeColumn(r.sinceStartMs, r.sincePostMs), r.nodes, text, r.percentFull);
+    endLine(true);
 }
 
 void onNoMove() { output("  0 -32000       0        0  #-0   \n"); }

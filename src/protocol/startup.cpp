@@ -94,6 +94,11 @@ void startUp() {
         std::fputs("Not enough memory!\n", stderr);
         exitEngine(1);
     }
+    learnFileRemoveLeftovers();
+}
+
+void runSettings() {
+    char name[64];
     std::snprintf(name, sizeof name, "mw-%s.ini", kVersionLabel);
     runSettingsFile(name);
 }

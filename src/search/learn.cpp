@@ -8,14 +8,24 @@
 // failed or interrupted save leaves the previous file whole. A file of any other size
 // than the tables', or one that cannot be read, is not loaded but moved aside under a
 // name no earlier one holds, and the next save writes a whole one.
+//
+// Engines learning in one directory (a match of two of them) share the file: a save
+// merges what the file holds now with what this engine learned since it last read or
+// wrote the file, so that neither engine's games are lost, and loads and saves take a
+// lock (a file beside it) so that no save runs between another's reading and renaming.
+// A save killed half way leaves its temporary file; the next engine to start removes
+// the ones whose process no longer runs.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "platform/version.h"
 #include "search/control.h"
 #include "search/gameboard.h"
@@ -32,13 +42,29 @@ static_assert(kFileBytes == kLearnFileBytes);
 struct LearnFileName {
     char path[64];
     char temporary[96];
+    char lock[80];
     char damaged[80];  // where moveAside put the file
     LearnFileName() {
         std::snprintf(path, sizeof path, "mw-%s.bin", kVersionLabel);
-        std::snprintf(temporary, sizeof temporary, "mw-%s.bin.%ld.tmp", kVersionLabel,
-                      long(getpid()));
+        std::snprintf(temporary, sizeof temporary, "%s.%ld.tmp", path, long(getpid()));
+        std::snprintf(lock, sizeof lock, "%s.lock", path);
         damaged[0] = 0;
     }
+};
+
+// Another engine holds the lock only while it reads or writes the file; one that holds
+// it longer is stuck, and the save goes on without it.
+constexpr int kLockWaitMs = 5000;
+
+// Held for the life of the object; without the lock (no lock file can be made, or the
+// wait ran out) the work goes on all the same.
+struct LearnFileLock {
+    int fd;
+    explicit LearnFileLock(const LearnFileName& name, int waitMs = kLockWaitMs)
+        : fd(lockFile(name.lock, waitMs)) {}
+    ~LearnFileLock() { unlockFile(fd); }
+    LearnFileLock(const LearnFileLock&) = delete;
+    LearnFileLock& operator=(const LearnFileLock&) = delete;
 };
 
 constexpr int kMaxAsideNames = 100;
@@ -128,6 +154,78 @@ std::int16_t addLearned(std::int16_t value, int amount) {
     return std::int16_t(v);
 }
 
+// The tables as the file held them when this engine last read or wrote it: what this
+// engine learned since is the difference from them. None until the first load or save
+// (and none without the memory: saves then write the tables as they are).
+LearnEntry* fileTable[2] = {nullptr, nullptr};
+
+bool haveFileTables() {
+    for (int i = 0; i < 2 && !fileTable[i]; ++i)
+        fileTable[i] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
+    return fileTable[0] && fileTable[1];
+}
+
+void rememberFileTables() {
+    if (!haveFileTables()) return;
+    for (int i = 0; i < 2; ++i)
+        std::memcpy(fileTable[i], learnTable[i], kLearnEntries * sizeof(LearnEntry));
+}
+
+bool isEmptyEntry(const LearnEntry& e) {
+    static const LearnEntry empty{};
+    return std::memcmp(&e, &empty, sizeof e) == 0;
+}
+
+// The entry as this engine holds it (mine), as the file holds it now (disk) and as the
+// file held it before (before): the value gets both changes; the position is the one
+// this engine learned there if it did, else the file's. An empty entry on disk (a
+// file made anew) never undoes what this engine holds.
+LearnEntry mergedEntry(const LearnEntry& mine, const LearnEntry& disk, const LearnEntry& before) {
+    if (isEmptyEntry(disk)) return mine;
+    const bool moved = mine.keyMid != before.keyMid || mine.keyHigh != before.keyHigh;
+    LearnEntry e = moved ? mine : disk;
+    e.value = addLearned(disk.value, mine.value - before.value);
+    return e;
+}
+
+// Opens the learn file for reading without waiting on a special file (a FIFO of that
+// name would block an ordinary open); errno tells why when it returns none.
+std::FILE* openForReading(const char* path, struct stat* info) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fstat(fd, info) == 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return f;
+}
+
+// Merges a whole learn file that another engine may have written since into the
+// tables; the file's entries become those the next save measures against. Any other
+// file (missing, damaged, special) is left to the save to replace.
+void mergeFileIntoTables(const LearnFileName& name) {
+    if (!haveFileTables()) return;
+    struct stat info;
+    std::FILE* f = openForReading(name.path, &info);
+    if (!f) return;
+    if (S_ISREG(info.st_mode) && info.st_size == kFileBytes) {
+        unsigned char pair[kPairBytes];
+        for (int i = 0;
+             i < kLearnEntries && std::fread(pair, 1, kPairBytes, f) == std::size_t(kPairBytes);
+             ++i) {
+            for (int side = 0; side < 2; ++side) {
+                LearnEntry disk;
+                decodeEntry(pair + side * kEntryBytes, disk);
+                learnTable[side][i] = mergedEntry(learnTable[side][i], disk, fileTable[side][i]);
+                fileTable[side][i] = disk;
+            }
+        }
+    }
+    std::fclose(f);
+}
+
 }  // namespace
 
 int learnProbe(const Board& b) {
@@ -140,9 +238,12 @@ int learnProbe(const Board& b) {
     return e.value / 10;
 }
 
-LearnFileResult learnFileSave() {
-    const LearnFileName name;
+namespace {
+
+// The save proper: the caller holds the lock.
+LearnFileResult saveLocked(const LearnFileName& name) {
     if (!haveTables()) return resultOf(name, kLearnNoTableToWrite);
+    mergeFileIntoTables(name);
     std::FILE* f = std::fopen(name.temporary, "wb");
     if (!f) return resultOf(name, kLearnCannotWrite, errno);
     bool written = writeTables(f);
@@ -159,23 +260,8 @@ LearnFileResult learnFileSave() {
         std::remove(name.temporary);
         return resultOf(name, kLearnCannotWrite, error);
     }
+    rememberFileTables();
     return resultOf(name, kLearnFileDone);
-}
-
-namespace {
-
-// Opens the learn file for reading without waiting on a special file (a FIFO of that
-// name would block an ordinary open); errno tells why when it returns none.
-std::FILE* openForReading(const char* path, struct stat* info) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    std::FILE* f = fstat(fd, info) == 0 ? fdopen(fd, "rb") : nullptr;
-    if (!f) {
-        const int error = errno;
-        close(fd);
-        errno = error;
-    }
-    return f;
 }
 
 // A file that is no whole learn file is reported; a regular one is moved aside so that
@@ -193,18 +279,16 @@ LearnFileResult refuseUnreadableFile(LearnFileName& name, int error) {
     return resultOf(name, moveAside(name) ? kLearnUnreadable : kLearnUnreadableStays, error);
 }
 
-}  // namespace
-
-LearnFileResult learnFileLoad() {
-    LearnFileName name;
-    if (!haveTables()) return resultOf(name, kLearnNoTableToRead);
+// The load proper: the caller holds the lock. The tables as they are afterwards are
+// what the next save measures this engine's learning against.
+LearnFileResult loadLocked(LearnFileName& name) {
     struct stat info;
     std::FILE* f = openForReading(name.path, &info);
     if (!f) {
         // Only a missing file is replaced by an empty one: a file that exists but
         // cannot be read may still hold what was learned.
         if (errno != ENOENT) return refuseUnreadableFile(name, errno);
-        const LearnFileResult saved = learnFileSave();
+        const LearnFileResult saved = saveLocked(name);
         if (saved.outcome != kLearnFileDone) return saved;
         return resultOf(name, kLearnFileCreated);  // the file holds the tables as they are
     }
@@ -223,6 +307,81 @@ LearnFileResult learnFileLoad() {
     std::fclose(f);
     if (i < kLearnEntries) return resultOf(name, kLearnPartlyRead, error);
     return resultOf(name, kLearnFileDone);
+}
+
+}  // namespace
+
+LearnFileResult learnFileSave() {
+    const LearnFileName name;
+    const LearnFileLock lock(name);
+    return saveLocked(name);
+}
+
+LearnFileResult learnFileLoad() {
+    LearnFileName name;
+    if (!haveTables()) return resultOf(name, kLearnNoTableToRead);
+    const LearnFileLock lock(name);
+    const LearnFileResult r = loadLocked(name);
+    rememberFileTables();
+    return r;
+}
+
+namespace {
+
+// The process id in the name of a save's temporary file beside the learn file, or -1
+// for any other name.
+long temporaryFileProcess(const char* entry, const LearnFileName& name) {
+    const std::size_t prefix = std::strlen(name.path);
+    if (std::strncmp(entry, name.path, prefix) != 0 || entry[prefix] != '.') return -1;
+    const char* digits = entry + prefix + 1;
+    long pid = 0;
+    int n = 0;
+    for (; digits[n] >= '0' && digits[n] <= '9'; ++n) {
+        if (n == 9) return -1;  // longer than any process id
+        pid = pid * 10 + (digits[n] - '0');
+    }
+    if (n == 0 || std::strcmp(digits + n, ".tmp") != 0) return -1;
+    return pid;
+}
+
+// A temporary file of a save that can no longer finish: its process has ended (an id
+// equal to this engine's is a process before it, as this engine has not saved yet).
+bool isLeftover(const char* entry, const LearnFileName& name) {
+    const long pid = temporaryFileProcess(entry, name);
+    if (pid < 0) return false;
+    struct stat info;
+    if (lstat(entry, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return pid == long(getpid()) || !processRuns(pid);
+}
+
+// Runs remove on every leftover in the current directory; false when there is none.
+bool forEachLeftover(const LearnFileName& name, bool remove) {
+    DIR* directory = opendir(".");
+    if (!directory) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(directory)) {
+        if (!isLeftover(entry->d_name, name)) continue;
+        found = true;
+        if (!remove) break;
+        unlink(entry->d_name);
+    }
+    closedir(directory);
+    return found;
+}
+
+constexpr int kLeftoverLockWaitMs = 1000;
+
+}  // namespace
+
+void learnFileRemoveLeftovers() {
+    const LearnFileName name;
+    // The lock only when there is work: most starts find nothing and make no lock file.
+    if (!forEachLeftover(name, false)) return;
+    // A save under way holds the lock while its temporary file exists: under the lock
+    // every temporary file is one that no save will finish.
+    const LearnFileLock lock(name, kLeftoverLockWaitMs);
+    if (lock.fd < 0) return;
+    forEachLeftover(name, true);
 }
 
 void learnDecay() {

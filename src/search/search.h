@@ -171,8 +171,9 @@ int learnProbe(const Board& b);
 // The learn file "mw-<version>.bin" in the current directory. Loading creates an empty
 // file when there is none and loads nothing from a file of the wrong size (moved aside
 // as "mw-<version>.bin.damaged"); saving replaces the file only once the new one is
-// complete. Both say what became of the file; the front end tells the user
-// (loadLearnFile and saveLearnFile).
+// complete, and keeps what other engines saved into it since this one read or wrote it.
+// Both say what became of the file; the front end tells the user (loadLearnFile and
+// saveLearnFile).
 enum : int {
     kLearnFileDone,         // loaded or written
     kLearnFileCreated,      // there was none: an empty one is written
@@ -196,6 +197,10 @@ struct LearnFileResult {
 };
 LearnFileResult learnFileLoad();
 LearnFileResult learnFileSave();
+// Removes what saves that were killed left beside the learn file in the current
+// directory: files "mw-<version>.bin.PID.tmp" (regular files only) whose process no
+// longer runs.
+void learnFileRemoveLeftovers();
 // Takes the game back move by move, adding amount (shrinking) to the positions the
 // engine's moves made up to the decisive point, then decays every learned value.
 void learnFromResult(Board& b, int amount);

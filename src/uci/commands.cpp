@@ -50,10 +50,18 @@ void newUciGame() {
 void commandNewGame(const char*) { newUciGame(); }
 
 // Makes tables of mib MiB, as the "hash" command does: without memory the default size,
-// and without that the engine cannot search.
+// and without that the engine cannot search. The tables come in powers of two: a size
+// between two is said.
 void resizeHash(int mib) {
-    if (ttAllocate(std::uint32_t(mib) * kMiB) == kTablesMade) return;
     char text[96];
+    if (ttAllocate(std::uint32_t(mib) * kMiB) == kTablesMade) {
+        const unsigned made = unsigned(ttEntries * 32ull / kMiB);
+        if (made == unsigned(mib)) return;
+        std::snprintf(text, sizeof text, "Hash %d: the tables take %u MiB (a power of two)", mib,
+                      made);
+        uciInfoString(text);
+        return;
+    }
     std::snprintf(text, sizeof text, "no memory for a %d MiB hash; it is %d MiB", mib, kMinHashMiB);
     uciInfoString(text);
     if (ttAllocate(kDefaultHashBytes) != kTablesMade) {

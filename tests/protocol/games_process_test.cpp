@@ -183,10 +183,11 @@ TEST(Personality, ChosenFileRunsAtEveryNewGameAndIsNamed) {
     ASSERT_TRUE(e.start(options));
     e.writeFile("p1.txt", "tellics frompersonality\nsd 7\n");
     EXPECT_EQ(afterStartUp(e), Lines{"found personality"});
+    // The hello line goes out whole, naming the file, before the file's own replies.
     EXPECT_EQ(sendAndSync(e, {"variant crazyhouse"}),
-              (Lines{"", "tellics frompersonality", " Personality: p1.txt "}));
+              (Lines{" Personality: p1.txt ", "", "tellics frompersonality"}));
     EXPECT_EQ(sendAndSync(e, {"xboard", "reset"}),
-              (Lines{kHello, "tellics frompersonality", " Personality: p1.txt "}));
+              (Lines{kHello + " Personality: p1.txt ", "", "tellics frompersonality"}));
     // While analysing the greeting is left out (the analysis may print its lines too).
     bool named = false, greeted = false;
     for (const std::string& line :
@@ -206,16 +207,15 @@ TEST(Personality, FilesThatWouldNeverEnd) {
     // A personality that starts a new game itself does not choose again.
     e.writeFile("nested.txt", "variant crazyhouse\n");
     EXPECT_EQ(sendAndSync(e, {"personality nested.txt", "easy", "variant crazyhouse"}),
-              (Lines{"found personality", " ", " Personality: nested.txt "}));
+              (Lines{"found personality", " Personality: nested.txt ", " "}));
     EngineProcess f;
     ASSERT_TRUE(f.start());
     afterStartUp(f);
     // The log grows with every line run from it.
     EXPECT_EQ(sendAndSync(f, {"personality mw-5k.q.HollowMR.Brisk83.txt", "variant"}),
-              (Lines{"found personality",
+              (Lines{"found personality", " Personality: mw-5k.q.HollowMR.Brisk83.txt ",
                      "Error (settings file): mw-5k.q.HollowMR.Brisk83.txt is the engine's log; it "
-                     "is not run",
-                     " Personality: mw-5k.q.HollowMR.Brisk83.txt "}));
+                     "is not run"}));
     EngineProcess g;
     ASSERT_TRUE(g.start());
     afterStartUp(g);
@@ -256,8 +256,8 @@ TEST(Personality, SpecialAndHugeFilesAreNotRun) {
         ASSERT_TRUE(p.start(options));
         afterStartUp(p);
         EXPECT_EQ(sendAndSync(p, {"variant crazyhouse"}),
-                  (Lines{"Error (settings file): " + c.file + " " + c.refusal + "; it is not run",
-                         " Personality: " + c.file + " "}));
+                  (Lines{" Personality: " + c.file + " ", "Error (settings file): " + c.file + " " +
+                                                              c.refusal + "; it is not run"}));
         EXPECT_EQ(p.quit(), 0);
     }
     EXPECT_EQ(e.quit(), 0);
