@@ -22,14 +22,14 @@ void markDecisivePoint(int score) {
     if (score <= -kDecisiveScore) searchState.decisiveMoveNumber = -gameBoard.historyIndex;
 }
 
-// The plies an iteration searches: its nominal depth, and one for the first iteration,
-// whose root moves are followed by the quiescence search.
+}  // namespace
+
+// Its nominal depth, and one for the first iteration, whose root moves are followed by
+// the quiescence search.
 int iterationPlies(int iteration) {
     const int plies = iterationDepthOf(iteration) / 4;
     return plies > 1 ? plies : 1;
 }
-
-}  // namespace
 
 void postThinking(int score) {
     const std::int32_t now = nowMs();
@@ -48,7 +48,7 @@ void postThinking(int score) {
         searchState.iterationNumber, score, searchState.searchNodes,
         now - searchTime.searchStartTime, elapsed, searchState.pvTable[0], searchState.pvLength[0],
         k, &b, crazyhouseEnd, iterationPlies(searchState.iterationNumber), selectiveDepth,
-        searchState.quiesceNodes});
+        searchState.quiesceNodes, 0});
     for (int i = 0; i < k; ++i) unmakeMove(b);
     searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();
 }
