@@ -58,11 +58,12 @@ int otherChildDepth(Move m, int depth) {
 }
 
 // A mate ends the search: either way, or (asked for) one in that many moves or fewer.
-// So does a second best move that is mated within two moves: the first is then the
-// only one.
-bool mateEndsSearch(int score) {
+// So does a second best move that is mated within two moves (or none: a single legal
+// move): the first is then the only one. A single move asked for has no second.
+bool mateEndsSearch(int score, bool secondCounts) {
     if (rootRequest.mateMoves > 0) return score >= mateScore(rootRequest.mateMoves);
-    return score > kMateBound || score < -kMateBound || searchState.rootScores[1] < -mateScore(3);
+    return score > kMateBound || score < -kMateBound ||
+           (secondCounts && searchState.rootScores[1] < -mateScore(3));
 }
 
 }  // namespace
@@ -122,13 +123,16 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     bool lastComplete = true;
     int completeScore = -kInfiniteScore;
     bool depthLimitReached = false;
+    int lastBegun = 0;  // the last iteration that began: the final line reports its depth
 
     squareTablesFollowFactor();
     setInCheckMark(b, 0);
-    const int n = restrictRootMoves(list, legalMoves(b, list));
+    const int legal = legalMoves(b, list);
+    const int n = restrictRootMoves(list, legal);
     const bool ranked = rootRequest.lines > 1;
     rankedLinesBegin();
-    if (n == 1 && isCrazyhouse(b) && !control.analyzeMode) {
+    // A single legal move is played without a search; a single move asked for is searched.
+    if (legal == 1 && isCrazyhouse(b) && !control.analyzeMode) {
         move = list[0];
         return;
     }
@@ -182,6 +186,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             break;
         }
         const int depth = iterationDepthOf(searchState.iterationNumber);
+        lastBegun = searchState.iterationNumber;
         rankedIterationBegins();
         int g;
         if (alreadySearched) {
@@ -245,7 +250,8 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         if (bughouseState.engineSitting && !control.analyzeMode && !isCrazyhouse(b) &&
             score > kMateBound)
             stopSitting();
-        if (!control.analyzeMode && !bughouseState.engineSitting && mateEndsSearch(score))
+        if (!control.analyzeMode && !bughouseState.engineSitting &&
+            mateEndsSearch(score, n > 1 || n == legal))
             control.stopSearch = 1;
         if (control.stopSearch) break;
         ++searchState.iterationNumber;
@@ -273,7 +279,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         if (ranked && !fallback)
             postRankedLines();
         else if (!fallback)
-            postThinking(score);
+            postThinking(score, lastBegun > 0 ? lastBegun : searchState.iterationNumber);
         std::int32_t searchEnd = nowMs();
         searchReporter.onFoundMove(
             FoundMoveReport{move, score, searchState.iterationNumber - 1, searchState.searchNodes,

@@ -205,6 +205,9 @@ bool timeUp(const Board& b);
 
 // ---- Thinking output (printed by the front end's reporter) ------------------------------
 void postThinking(int score);
+// The same, with the depth of that iteration (the last one that began, once the search
+// has ended between two).
+void postThinking(int score, int depthIteration);
 // The plies an iteration searches before the quiescence search, as its lines report them.
 int iterationPlies(int iteration);
 void postStatus();

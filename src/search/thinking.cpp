@@ -31,7 +31,9 @@ int iterationPlies(int iteration) {
     return plies > 1 ? plies : 1;
 }
 
-void postThinking(int score) {
+void postThinking(int score) { postThinking(score, searchState.iterationNumber); }
+
+void postThinking(int score, int depthIteration) {
     const std::int32_t now = nowMs();
     const std::int32_t elapsed = now - searchTime.lastPostTime;
     const int centis = elapsed / 10;
@@ -47,7 +49,7 @@ void postThinking(int score) {
     searchReporter.onThinking(ThinkingReport{
         searchState.iterationNumber, score, searchState.searchNodes,
         now - searchTime.searchStartTime, elapsed, searchState.pvTable[0], searchState.pvLength[0],
-        k, &b, crazyhouseEnd, iterationPlies(searchState.iterationNumber), selectiveDepth,
+        k, &b, crazyhouseEnd, iterationPlies(depthIteration), selectiveDepth,
         searchState.quiesceNodes, 0});
     for (int i = 0; i < k; ++i) unmakeMove(b);
     searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();

@@ -1,7 +1,7 @@
 // The UCI front end through the real executable on the lines analysis and game
 // interfaces send that go beyond a plain game: position lines it cannot take whole, a go
 // without a limit for the side to move, searchmoves and mate, a fixed move time beside a
-// clock, several best lines, the selective depth, the end of the input during a search,
+// clock, several best lines, the depth and selective depth, the end of the input during a search,
 // and the progress of a long search.
 #include <gtest/gtest.h>
 
@@ -145,11 +145,13 @@ TEST(UciGui, SearchmovesRestrictsTheRootMoves) {
         const char* go;
         std::set<std::string> allowed;  // empty: every legal move
         const char* reason;             // part of an info string; "" for none
+        int depth;                      // of the last line
     } const cases[] = {
-        {"1", "go depth 5 searchmoves a2a3 b2b3 h2h4", {"a2a3", "b2b3", "h2h4"}, ""},
-        {"1", "go searchmoves g1h3 depth 4", {"g1h3"}, ""},
-        {"3", "go searchmoves a2a3 b2b3 e2e5 depth 4", {"a2a3", "b2b3"}, "e2e5 is not a legal"},
-        {"1", "go depth 3 searchmoves e2e5 P@e4", {}, "holds no legal move; every move is"},
+        {"1", "go depth 5 searchmoves a2a3 b2b3 h2h4", {"a2a3", "b2b3", "h2h4"}, "", 5},
+        // A single move asked for is searched to the depth, unlike a single legal move.
+        {"1", "go searchmoves g1h3 depth 4", {"g1h3"}, "", 4},
+        {"3", "go searchmoves a2a3 b2b3 e2e5 depth 4", {"a2a3", "b2b3"}, "e2e5 is not a legal", 4},
+        {"1", "go depth 3 searchmoves e2e5 P@e4", {}, "holds no legal move; every move is", 3},
     };
     EngineProcess e;
     ASSERT_TRUE(startUci(e));
@@ -163,10 +165,13 @@ TEST(UciGui, SearchmovesRestrictsTheRootMoves) {
         if (*c.reason) {
             EXPECT_TRUE(said(b.before, c.reason));
         }
+        const Lines lines = lineReports(b.before);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(infoNumber(lines.back(), "depth"), c.depth) << lines.back();
         if (c.allowed.empty()) continue;
         EXPECT_TRUE(c.allowed.count(b.move)) << b.move;
         std::set<std::string> reported;
-        for (const std::string& l : lineReports(b.before)) {
+        for (const std::string& l : lines) {
             const std::string first = infoField(l, "pv");
             EXPECT_TRUE(c.allowed.count(first)) << l;
             reported.insert(first);
@@ -301,20 +306,31 @@ TEST(UciGui, MultiPvReportsTheBestLinesRankedAtEveryDepth) {
 }
 
 // The selective depth is the deepest ply the search reached, and an iteration reaches
-// its own depth, even where the table answers before.
-TEST(UciGui, SeldepthIsNeverBelowDepth) {
+// its own depth, even where the table answers before. The depth is that of the
+// iteration searched: "go depth N" ends with depth N, however long the search took.
+TEST(UciGui, DepthAndSeldepthAreThoseSearched) {
     EngineProcess e;
     ASSERT_TRUE(startUci(e));
-    int seen = 0;
-    for (const char* go : {"go depth 8", "go depth 8", "go movetime 300"}) {
-        e.send("position startpos");
-        e.send(go);
-        for (const std::string& l : lineReports(nextBestmove(e).before)) {
-            ++seen;
+    struct Case {
+        const char* go;
+        int depth;  // of the last line and the deepest; 0: any
+    } const cases[] = {{"go depth 8", 8}, {"go depth 10", 10}, {"go movetime 300", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        e.send("position startpos moves e2e4");
+        e.send(c.go);
+        const Lines lines = lineReports(nextBestmove(e).before);
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& l : lines) {
             EXPECT_GE(infoNumber(l, "seldepth"), infoNumber(l, "depth")) << l;
+            if (c.depth) {
+                EXPECT_LE(infoNumber(l, "depth"), c.depth) << l;
+            }
+        }
+        if (c.depth) {
+            EXPECT_EQ(infoNumber(lines.back(), "depth"), c.depth) << lines.back();
         }
     }
-    EXPECT_GT(seen, 0);
     EXPECT_EQ(e.quit(), 0);
 }
 
