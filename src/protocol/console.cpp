@@ -23,6 +23,7 @@
 #include "protocol/console.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -520,15 +521,58 @@ void exitEngine(int status) {
 
 // ---- Output ----------------------------------------------------------------------------
 
+namespace {
+
+// Engines running at once in one directory: beyond these the last one runs without a log.
+constexpr int kMostLogNames = 100;
+
+// The log of the k-th engine running in the directory: the name itself, then with "-k"
+// before its extension.
+void logNameFor(const char* name, int k, char* out, int size) {
+    const char* dot = std::strrchr(name, '.');
+    const int stem = dot ? int(dot - name) : int(std::strlen(name));
+    if (k == 1)
+        std::snprintf(out, size, "%s", name);
+    else
+        std::snprintf(out, size, "%.*s-%d%s", stem, name, k, dot ? dot : "");
+}
+
+}  // namespace
+
+// Each engine holds its log locked while it runs, so that another one started in the
+// same directory (an interface may start one for each side) writes a log of its own
+// beside it instead of over the first one's lines. A file system without locks has
+// one log for all, as before.
 int openLogFile(const char* name) {
     occupyStandardDescriptors();
     if (logFile) std::fclose(logFile);
-    std::snprintf(logName, sizeof logName, "%s", name);
-    logFile = std::fopen(name, "w");
+    logFile = nullptr;
     logAtLineStart = true;
+    int error = 0;
+    for (int k = 1; k <= kMostLogNames && !logFile; ++k) {
+        logNameFor(name, k, logName, sizeof logName);
+        const int fd = open(logName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = errno;
+            break;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            error = errno;
+            close(fd);
+            continue;
+        }
+        // Created anew: what an earlier run left in it goes.
+        struct stat st;
+        const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if ((regular && ftruncate(fd, 0) != 0) || !(logFile = fdopen(fd, "w"))) {
+            error = errno;
+            close(fd);
+            break;
+        }
+    }
     if (logFile) return 0;
     std::fprintf(stderr, "Error (log): cannot create %s (%s); the engine runs without a log\n",
-                 name, std::strerror(errno));
+                 logName, std::strerror(error));
     return -1;
 }
 

@@ -27,7 +27,9 @@ extern std::int32_t ownMoveUnderWay;
 // "quit" does, once every complete line received before them has been run.
 void quitAtEndOfInput();
 extern std::int32_t insideSearchPoll;  // set while the search's hook runs commands
-int openLogFile(const char* name);     // 0, or -1 when it cannot be created
+// Opens the log anew; while another engine in the directory holds that name, the one
+// with "-2" (then "-3", ...) before the extension. 0, or -1 when it cannot be created.
+int openLogFile(const char* name);
 void closeLogFile();
 bool isLogFile(std::FILE* file);  // the same file as the open log
 void stopInputReader();           // waits at most a second for the reader thread to end

@@ -10,7 +10,8 @@
 #include "position/board.h"
 
 // A line of the search: the principal variation so far, after an iteration's first
-// root move or a better one, and once more when the search ends.
+// root move or a better one, and once more when the search ends. A search that reports
+// several best lines reports each of them after every iteration instead.
 struct ThinkingReport {
     int iteration;
     int score;
@@ -25,6 +26,7 @@ struct ThinkingReport {
     int depthPlies;         // the plies the iteration searches before the quiescence search
     int selectiveDepth;     // the farthest ply from the root any node of the search reached
     std::int64_t quiesces;  // the quiescence nodes besides the nodes
+    int rank;               // among several best lines, this one's (1 the best); 0: one line
 };
 
 // The analysis status: the root move being searched.

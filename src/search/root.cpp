@@ -1,6 +1,8 @@
 // Iterative deepening at the root: iterations of growing depth over the legal root
 // moves, an aspiration test for the first move and null-window tests for the rest,
-// re-sorting after every iteration, and the report of the move found.
+// re-sorting after every iteration, and the report of the move found. What a front end
+// asks beyond that (the root moves, several best lines, the mate that ends the search)
+// changes the root only when asked (rootrequest.cpp).
 #include <cstdint>
 
 #include "eval/eval.h"
@@ -42,14 +44,33 @@ int allottedForReport() {
     return int(searchTime.timeAllotted);
 }
 
+// Makes m on the search board and returns its learned value; the allotment follows it.
+int enterRootMove(Move m) {
+    makeMove(searchBoard, m);
+    const int d = learnProbe(searchBoard);
+    searchTime.timeAllotted -= 4 * d;
+    limitAllotment();
+    return d;
+}
+
+int otherChildDepth(Move m, int depth) {
+    return searchedUnreduced(searchBoard, m) ? depth - 4 : depth - 6;
+}
+
+// A mate ends the search: either way, or (asked for) one in that many moves or fewer.
+// So does a second best move that is mated within two moves (or none: a single legal
+// move): the first is then the only one. A single move asked for has no second.
+bool mateEndsSearch(int score, bool secondCounts) {
+    if (rootRequest.mateMoves > 0) return score >= mateScore(rootRequest.mateMoves);
+    return score > kMateBound || score < -kMateBound ||
+           (secondCounts && searchState.rootScores[1] < -mateScore(3));
+}
+
 }  // namespace
 
 int searchFirstRootMove(Move m, int depth, int prev) {
     Board& b = searchBoard;
-    makeMove(b, m);
-    int d = learnProbe(b);
-    searchTime.timeAllotted -= 4 * d;
-    limitAllotment();
+    const int d = enterRootMove(m);
     int e = d - search(d - prev - 1, d - prev, depth - 4, 1, false);
     unmakeMove(b);
     if (control.stopSearch) return 0;
@@ -64,11 +85,8 @@ int searchFirstRootMove(Move m, int depth, int prev) {
 
 int searchOtherRootMove(Move m, int depth, int best) {
     Board& b = searchBoard;
-    makeMove(b, m);
-    int d = learnProbe(b);
-    searchTime.timeAllotted -= 4 * d;
-    limitAllotment();
-    const int childDepth = searchedUnreduced(b, m) ? depth - 4 : depth - 6;
+    const int d = enterRootMove(m);
+    const int childDepth = otherChildDepth(m, depth);
     int e = d - search(d - best - 1, d - best, childDepth, 1, false);
     unmakeMove(b);
     if (control.stopSearch) return 0;
@@ -76,6 +94,14 @@ int searchOtherRootMove(Move m, int depth, int best) {
     makeMove(b, m);
     e = d - search(-kInfiniteScore, d - e, childDepth, 1, false);
     unmakeMove(b);
+    return control.stopSearch ? 0 : e;
+}
+
+int searchRankedRootMove(Move m, int depth, int best) {
+    if (best > -kInfiniteScore) return searchOtherRootMove(m, depth, best);
+    const int d = enterRootMove(m);
+    const int e = d - search(-kInfiniteScore, kInfiniteScore, otherChildDepth(m, depth), 1, false);
+    unmakeMove(searchBoard);
     return control.stopSearch ? 0 : e;
 }
 
@@ -97,11 +123,16 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     bool lastComplete = true;
     int completeScore = -kInfiniteScore;
     bool depthLimitReached = false;
+    int lastBegun = 0;  // the last iteration that began: the final line reports its depth
 
     squareTablesFollowFactor();
     setInCheckMark(b, 0);
-    const int n = legalMoves(b, list);
-    if (n == 1 && isCrazyhouse(b) && !control.analyzeMode) {
+    const int legal = legalMoves(b, list);
+    const int n = restrictRootMoves(list, legal);
+    const bool ranked = rootRequest.lines > 1;
+    rankedLinesBegin();
+    // A single legal move is played without a search; a single move asked for is searched.
+    if (legal == 1 && isCrazyhouse(b) && !control.analyzeMode) {
         move = list[0];
         return;
     }
@@ -155,6 +186,8 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             break;
         }
         const int depth = iterationDepthOf(searchState.iterationNumber);
+        lastBegun = searchState.iterationNumber;
+        rankedIterationBegins();
         int g;
         if (alreadySearched) {
             alreadySearched = false;
@@ -170,7 +203,10 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         searchState.rootScores[0] = g;
         if (g > bestSeenScore) bestSeenScore = g, bestSeenMove = move;
         rootLine(move);
-        postThinking(score);
+        if (ranked)
+            rankedLineRecord(move, g);
+        else
+            postThinking(score);
         // In bughouse a first move that now runs into a mate says nothing of the other
         // moves, and the move decision would take the score for the position's and sit:
         // the iteration gets more time to search them (within the ceiling).
@@ -191,30 +227,31 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             if (searchState.iterationNumber >= 2 && timeUp(gameBoard)) requestStop();
             if (control.stopSearch) break;
             searchState.rootMoveIndex = i;
-            g = searchOtherRootMove(list[i], depth, score);
+            const int threshold = ranked ? rankedLineThreshold() : score;
+            g = ranked ? searchRankedRootMove(list[i], depth, threshold)
+                       : searchOtherRootMove(list[i], depth, score);
             if (control.stopSearch) break;
             searchState.rootScores[i] = g;
+            if (ranked && g > threshold) rankedLineRecord(list[i], g);
             if (g > score) {
                 score = g;
                 move = list[i];
                 rootLine(move);
-                postThinking(score);
+                if (!ranked) postThinking(score);
             }
         }
         if (!control.stopSearch) {
             lastComplete = haveComplete = true;
             completeScore = score;
+            rankedIterationComplete();
         }
         sortByScore(list, searchState.rootScores, n);
         // A mate the engine can give ends the game at once: no reason to sit on it.
         if (bughouseState.engineSitting && !control.analyzeMode && !isCrazyhouse(b) &&
             score > kMateBound)
             stopSitting();
-        // A mate either way ends the search, and so does a second best move that is
-        // mated within two moves: the first is then the only one.
         if (!control.analyzeMode && !bughouseState.engineSitting &&
-            (score > kMateBound || score < -kMateBound ||
-             searchState.rootScores[1] < -mateScore(3)))
+            mateEndsSearch(score, n > 1 || n == legal))
             control.stopSearch = 1;
         if (control.stopSearch) break;
         ++searchState.iterationNumber;
@@ -239,7 +276,10 @@ void rootSearch(int maxIterations, Move& move, int& score) {
         score = 0;
     }
     if (!control.searchAgain && !control.analyzeMode && !control.forceMode) {
-        if (!fallback) postThinking(score);
+        if (ranked && !fallback)
+            postRankedLines();
+        else if (!fallback)
+            postThinking(score, lastBegun > 0 ? lastBegun : searchState.iterationNumber);
         std::int32_t searchEnd = nowMs();
         searchReporter.onFoundMove(
             FoundMoveReport{move, score, searchState.iterationNumber - 1, searchState.searchNodes,

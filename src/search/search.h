@@ -1,7 +1,8 @@
 // Search module: owns the transposition and learn tables, the history table with its
 // preferred target squares, the search counters, the alpha-beta and quiescence
-// searches, the root search, time management, when thinking is posted (through the
-// reporter, search/reporter.h) and pondering. Its fixed scores are in search/scores.h.
+// searches, the root search with what a front end may ask of it, time management, when
+// thinking is posted (through the reporter, search/reporter.h) and pondering. Its fixed
+// scores are in search/scores.h.
 //
 // One record, SearchState searchState, holds the search's own state: the move lists and
 // lines by distance from the root, the root search's iteration and scores, and the
@@ -119,6 +120,51 @@ extern SearchState searchState;
 void rootSearch(int maxIterations, Move& move, int& score);
 int searchFirstRootMove(Move m, int depth, int previousScore);
 int searchOtherRootMove(Move m, int depth, int bestScore);
+// bestScore -kInfiniteScore searches the move with the full window: its score is exact.
+int searchRankedRootMove(Move m, int depth, int bestScore);
+
+// What a front end may ask of the root search beyond its limits; the defaults search
+// every legal move for one line and end at any mate. The front end sets them before a
+// search and puts the defaults back after it.
+constexpr int kMaxRankedLines = 64;
+struct RootRequest {
+    // The root moves to search, when restricted (the legal ones among them; when none
+    // of them is legal every move is searched).
+    int searchMoveCount = 0;
+    Move searchMoves[kMaxMoves];
+    // The best lines reported with an exact score each, 1 to kMaxRankedLines: beyond
+    // the first, the moves that may enter them are searched with the full window.
+    int lines = 1;
+    // A mate in this many moves or fewer ends the search, and only such a mate does;
+    // 0: any mate, either way, ends it.
+    int mateMoves = 0;
+};
+extern RootRequest rootRequest;
+// The legal root moves in list that the request keeps, in their order; returns their
+// count.
+int restrictRootMoves(Move* list, int n);
+
+// The best lines of a root search that reports several: the iteration being searched
+// and the last one that searched every root move.
+struct RankedLine {
+    Move move;
+    int score;
+    int depthPlies;
+    int length;
+    Move line[kMaxPly];
+};
+struct RankedLines {
+    int count = 0;
+    RankedLine lines[kMaxRankedLines];
+};
+void rankedLinesBegin();                   // a new root search
+void rankedIterationBegins();              // a new iteration; the last one's lines are posted
+void rankedIterationComplete();            // every root move of the iteration was searched
+void rankedLineRecord(Move m, int score);  // m with the child's line, pvTable[1], after it
+int rankedLineThreshold();                 // what a move must beat to be one of the lines
+// The lines as the search stands: this iteration's, then those of the last complete
+// one that this iteration has not reached, each with the depth it was searched to.
+void postRankedLines();
 int iterationDepthOf(int iteration);  // also for the iterations past 31 while sitting
 
 // ---- Time management ------------------------------------------------------------------
@@ -159,6 +205,11 @@ bool timeUp(const Board& b);
 
 // ---- Thinking output (printed by the front end's reporter) ------------------------------
 void postThinking(int score);
+// The same, with the depth of that iteration (the last one that began, once the search
+// has ended between two).
+void postThinking(int score, int depthIteration);
+// The plies an iteration searches before the quiescence search, as its lines report them.
+int iterationPlies(int iteration);
 void postStatus();
 
 // ---- Pondering --------------------------------------------------------------------------

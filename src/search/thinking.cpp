@@ -22,16 +22,18 @@ void markDecisivePoint(int score) {
     if (score <= -kDecisiveScore) searchState.decisiveMoveNumber = -gameBoard.historyIndex;
 }
 
-// The plies an iteration searches: its nominal depth, and one for the first iteration,
-// whose root moves are followed by the quiescence search.
+}  // namespace
+
+// Its nominal depth, and one for the first iteration, whose root moves are followed by
+// the quiescence search.
 int iterationPlies(int iteration) {
     const int plies = iterationDepthOf(iteration) / 4;
     return plies > 1 ? plies : 1;
 }
 
-}  // namespace
+void postThinking(int score) { postThinking(score, searchState.iterationNumber); }
 
-void postThinking(int score) {
+void postThinking(int score, int depthIteration) {
     const std::int32_t now = nowMs();
     const std::int32_t elapsed = now - searchTime.lastPostTime;
     const int centis = elapsed / 10;
@@ -47,8 +49,8 @@ void postThinking(int score) {
     searchReporter.onThinking(ThinkingReport{
         searchState.iterationNumber, score, searchState.searchNodes,
         now - searchTime.searchStartTime, elapsed, searchState.pvTable[0], searchState.pvLength[0],
-        k, &b, crazyhouseEnd, iterationPlies(searchState.iterationNumber), selectiveDepth,
-        searchState.quiesceNodes});
+        k, &b, crazyhouseEnd, iterationPlies(depthIteration), selectiveDepth,
+        searchState.quiesceNodes, 0});
     for (int i = 0; i < k; ++i) unmakeMove(b);
     searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();
 }

@@ -34,6 +34,7 @@ void commandUci(const char*) {
     outputf("option name Hash type spin default %d min %d max %d\n", kMinHashMiB, kMinHashMiB,
             kMaxHashMiB);
     output("option name Ponder type check default false\n");
+    outputf("option name MultiPV type spin default 1 min 1 max %d\n", kMaxRankedLines);
     output("uciok\n");
 }
 
@@ -118,6 +119,15 @@ void commandSetoption(const char* args) {
             return;
         }
         std::snprintf(text, sizeof text, "Ponder is true or false, not \"%s\"", value);
+    } else if (uciSameWord(name, "MultiPV")) {
+        int lines = 0, end = 0;
+        if (std::sscanf(value, "%d%n", &lines, &end) == 1 && value[end] == 0 && lines >= 1 &&
+            lines <= kMaxRankedLines) {
+            uci.multiPv = lines;
+            return;
+        }
+        std::snprintf(text, sizeof text, "MultiPV takes 1 to %d, not \"%s\"", kMaxRankedLines,
+                      value);
     } else {
         std::snprintf(text, sizeof text, "no option \"%s\"", name);
     }
@@ -125,8 +135,10 @@ void commandSetoption(const char* args) {
 }
 
 void commandPosition(const char* args) {
-    char why[160];
-    if (!uciPosition(args, why, sizeof why)) uciInfoString(why);
+    char why[320];
+    uci.noPosition = uciPosition(args, why, sizeof why) == kPositionNone;
+    for (char* line = std::strtok(why, "\n"); line; line = std::strtok(nullptr, "\n"))
+        uciInfoString(line);
 }
 
 void commandQuit(const char*) { exitEngine(0); }
@@ -195,7 +207,7 @@ void uciRunLine(const char* line) {
 void uciRunInput(int timeoutMs) {
     // Not static: the search's poll runs this again while a "go" read from here runs.
     char line[kMaxWideLineChars + 2];
-    for (int wait = timeoutMs; !uci.deferred; wait = 0) {
+    for (int wait = timeoutMs; !uci.deferred && !uci.inputEnded; wait = 0) {
         switch (nextInputLine(line, wait)) {
             case kInputNone:
                 return;
@@ -207,7 +219,11 @@ void uciRunInput(int timeoutMs) {
                 break;
             }
             case kInputEnded:
-                exitEngine(0);
+                // A running search ends first, and its move goes out (uciGo exits then).
+                if (!uci.searching) exitEngine(0);
+                uci.inputEnded = true;
+                uciStop();
+                return;
             default:
                 uciRunLine(line);
         }

@@ -1,13 +1,16 @@
 // "go" and its end: the limits read from the line and mapped onto the engine's time
 // rules (the clocks and increments of the side to move, the moves to the next control,
-// the fixed move time, the depth limit "sd"), the root search run with the UCI hooks,
-// the wait of "go infinite" and "go ponder" for "stop" or "ponderhit", and bestmove.
+// the fixed move time, the depth limit "sd"), the root moves of "searchmoves", the mate
+// of "go mate" and the lines of MultiPV passed to the root search, the root search run
+// with the UCI hooks, the wait of "go infinite" and "go ponder" for "stop" or
+// "ponderhit", and bestmove.
 //
 // The time of a move is measured from the game board's time stamp, as the engine's
-// own time test does: a search without a clock (infinite, ponder, depth or nodes only)
-// gets a stamp far in the future, so that its time is never up, and "ponderhit" sets it
-// to the moment it arrived, so that the allotment made from the clocks of "go ponder"
-// runs from then on.
+// own time test does: a search without a clock (infinite, ponder, depth, nodes or mate
+// only) gets a stamp far in the future, so that its time is never up, and "ponderhit"
+// sets it to the moment it arrived, so that the allotment made from the clocks of "go
+// ponder" runs from then on. A go without any limit for the side to move plays as on an
+// empty clock of its own.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "platform/platform.h"
 #include "search/control.h"
 #include "search/gameboard.h"
+#include "search/scores.h"
 #include "search/search.h"
 #include "uci/session.h"
 
@@ -34,6 +38,8 @@ constexpr int kWaitSliceMs = 100;
 constexpr int kMaxDepth = 30;
 constexpr int kSdOverDepth = 2;
 constexpr std::int64_t kLongestMs = 1000000000;  // 11 days: every sum stays within 32 bits
+// The longest mate "go mate" asks for whose score the search still tells from others.
+constexpr int kMaxMateMoves = (kMateScore - kMateBound) / kMateStep - 1;
 
 constexpr std::int64_t kNotRead = INT64_MIN;
 
@@ -82,6 +88,7 @@ void uciSearchPoll() {
     uci.pollCount = 0;
     pollLimits();
     uciRunInput(0);
+    uciProgress();
 }
 
 // The search has nothing left to do but wait: one line, or more.
@@ -121,6 +128,7 @@ void finalInfo(Move move, int score) {
     const int depth = iterationDepthOf(searchState.iterationNumber - 1) / 4;
     r.depthPlies = depth > uci.lastDepth ? depth : uci.lastDepth > 0 ? uci.lastDepth : 1;
     r.selectiveDepth = selectiveDepth;
+    r.rank = rootRequest.lines > 1 ? 1 : 0;
     uciInfo(r, ttPercentFull() * 10);
 }
 
@@ -177,10 +185,22 @@ bool uciReadGo(const char* p, GoLimits& g, char* why, int whySize) {
         } else if (std::strcmp(word, "nodes") == 0) {
             clean = readValue(p, "nodes", 1, std::int64_t(1) << 50, v, why, whySize) && clean;
             if (v != kNotRead) g.nodes = v;
+        } else if (std::strcmp(word, "mate") == 0) {
+            clean = readValue(p, "mate", 1, kMaxMateMoves, v, why, whySize) && clean;
+            if (v != kNotRead) g.mate = std::int32_t(v);
         } else if (std::strcmp(word, "infinite") == 0) {
             g.infinite = true;
         } else if (std::strcmp(word, "ponder") == 0) {
             g.ponder = true;
+        } else if (std::strcmp(word, "searchmoves") == 0) {
+            // The moves run up to the next limit's name or the end.
+            for (q = uciNextWord(p, word, sizeof word); word[0] && !isGoWord(word);
+                 q = uciNextWord(p, word, sizeof word)) {
+                p = q;
+                if (g.searchMoveCount < kMaxMoves)
+                    std::snprintf(g.searchMoves[g.searchMoveCount++], kMaxMoveTextChars, "%.7s",
+                                  word);
+            }
         } else {
             const std::size_t n = std::strlen(why);
             std::snprintf(why + n, n < std::size_t(whySize) ? whySize - n : 0,
@@ -191,12 +211,70 @@ bool uciReadGo(const char* p, GoLimits& g, char* why, int whySize) {
     return clean;
 }
 
+namespace {
+
+// The legal moves among those of "searchmoves" restrict the root; the others are named.
+void restrictTo(Board& b, const GoLimits& g) {
+    rootRequest.searchMoveCount = 0;
+    for (int i = 0; i < g.searchMoveCount; ++i) {
+        const Move m = uciLegalMove(b, g.searchMoves[i]);
+        char text[96];
+        if (!isMove(m)) {
+            std::snprintf(text, sizeof text, "go: searchmoves: %s is not a legal move; ignored",
+                          g.searchMoves[i]);
+            uciInfoString(text);
+            continue;
+        }
+        bool twice = false;
+        for (int j = 0; j < rootRequest.searchMoveCount; ++j)
+            twice = twice || rootRequest.searchMoves[j] == m;
+        if (!twice) rootRequest.searchMoves[rootRequest.searchMoveCount++] = m;
+    }
+    if (g.searchMoveCount > 0 && rootRequest.searchMoveCount == 0)
+        uciInfoString("go: searchmoves holds no legal move; every move is searched");
+}
+
+// The engine's time rules read the engine's colour, its clock and the opponent's, the
+// increment, the moves to the next control and the fixed move time.
+void setTimeRules(Board& b, const GoLimits& g) {
+    const Colour us = sideToMove(b);
+    setEngineColour(b, us);
+    for (Colour c = kWhite; c <= kBlack; ++c)
+        if (g.clock[c] >= 0) setClock(b, c, g.clock[c]);
+    // A go without any limit for the side to move (a clock of the other side's, an
+    // increment, or nothing) would search without end: it plays as on an empty clock,
+    // at once.
+    const bool limited = g.clock[us] >= 0 || g.moveTime > 0 || g.depth > 0 || g.nodes > 0 ||
+                         g.mate > 0 || g.infinite || uci.settingsDepth != 0;
+    if (!limited) {
+        setClock(b, us, 0);
+        uciInfoString("go: no limit for the side to move; it plays at once");
+    }
+    searchTime.incrementMs = g.increment[us];
+    // movesToControl counts (historyIndex - 1) / 2 moves made: a session of that many
+    // more makes the next control movestogo moves away.
+    searchTime.movesPerSession = g.movesToGo > 0 ? (b.historyIndex - 1) / 2 + g.movesToGo : 0;
+    // A fixed move time beside the own clock stays within what the clock may give a move.
+    searchTime.fixedMoveMs = g.moveTime;
+    if (g.moveTime > 0 && g.clock[us] >= 0 && clockCeiling(g.clock[us]) < g.moveTime)
+        searchTime.fixedMoveMs = clockCeiling(g.clock[us]);
+    personality.sd = g.depth > 0 ? g.depth + kSdOverDepth : uci.settingsDepth;
+    uci.clocked = g.clock[us] >= 0 || g.moveTime > 0 || !limited;
+}
+
+}  // namespace
+
 void uciGo(const char* args) {
     GoLimits g;
     char why[1024];
     if (!uciReadGo(args, g, why, sizeof why)) {
         for (char* line = std::strtok(why, "\n"); line; line = std::strtok(nullptr, "\n"))
             uciInfoString(line);
+    }
+    if (uci.noPosition) {
+        uciInfoString("go: no position to search: the last position line gave none");
+        output("bestmove 0000\n");
+        return;
     }
     Board& b = gameBoard;
     Move moves[kMaxMoves];
@@ -205,19 +283,10 @@ void uciGo(const char* args) {
         output("bestmove 0000\n");
         return;
     }
-    // The engine's time rules read the engine's colour, its clock and the opponent's,
-    // the increment, the moves to the next control and the fixed move time.
-    const Colour us = sideToMove(b);
-    setEngineColour(b, us);
-    for (Colour c = kWhite; c <= kBlack; ++c)
-        if (g.clock[c] >= 0) setClock(b, c, g.clock[c]);
-    searchTime.incrementMs = g.increment[us];
-    // movesToControl counts (historyIndex - 1) / 2 moves made: a session of that many
-    // more makes the next control movestogo moves away.
-    searchTime.movesPerSession = g.movesToGo > 0 ? (b.historyIndex - 1) / 2 + g.movesToGo : 0;
-    searchTime.fixedMoveMs = g.moveTime;
-    personality.sd = g.depth > 0 ? g.depth + kSdOverDepth : uci.settingsDepth;
-    uci.clocked = g.clock[us] >= 0 || g.moveTime > 0;
+    setTimeRules(b, g);
+    restrictTo(b, g);
+    rootRequest.lines = uci.multiPv;
+    rootRequest.mateMoves = g.mate;
     uci.nodeLimit = g.nodes;
     uci.waitsForStop = g.infinite || g.ponder;
     uci.ponderSearch = g.ponder;
@@ -225,6 +294,7 @@ void uciGo(const char* args) {
     uci.lastDepth = 0;
     uci.lastLineNodes = -1;
     b.timeStamp = uci.clocked && !uci.waitsForStop ? nowMs() : nowMs() + kNoTimeLimitMs;
+    uci.lastProgressMs = nowMs();
 
     // As the engine's own move decision starts a search.
     searchState.overallSearches += searchState.searchNodes;
@@ -241,11 +311,15 @@ void uciGo(const char* args) {
     rootSearch(32, move, score);
     historyAge();  // once a move, as after the engine's own move decision
     finalInfo(move, score);
+    rootRequest.searchMoveCount = rootRequest.mateMoves = 0;
+    rootRequest.lines = 1;
     while (uci.waitsForStop && !uci.stopped && !uci.deferred) uciRunInput(kWaitSliceMs);
     uci.searching = false;
     uci.waitsForStop = uci.ponderSearch = false;
     personality.sd = uci.settingsDepth;
     printBestmove(move);
+    // The input ended during the search: it was stopped so that its move still goes out.
+    if (uci.inputEnded) exitEngine(0);
 }
 
 void uciStop() {

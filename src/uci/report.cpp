@@ -1,11 +1,13 @@
-// The search's reports as UCI info lines: depth, selective depth, score in centipawns
-// or moves to mate, nodes, speed, time and the line. The move found is printed as
-// bestmove by the session once the search is over (go.cpp); the pondering reports of
-// the xboard front end have no UCI form.
+// The search's reports as UCI info lines: depth, selective depth, the line's rank when
+// several are asked for, score in centipawns or moves to mate, nodes, speed, time and the
+// line; and on a long search, about once a second, where it stands. The move found is
+// printed as bestmove by the session once the search is over (go.cpp); the pondering
+// reports of the xboard front end have no UCI form.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/platform.h"
 #include "search/scores.h"
 #include "search/search.h"
 #include "uci/session.h"
@@ -25,6 +27,8 @@ void scoreText(int score, char* text, int size) {
     }
 }
 
+constexpr int kProgressEveryMs = 1000;
+
 std::int64_t perSecond(std::int64_t nodes, std::int32_t ms) {
     return ms > 0 ? nodes * 1000 / ms : 0;
 }
@@ -42,18 +46,42 @@ void uciInfo(const ThinkingReport& r, int hashfullPerMille) {
         uciMoveText(r.line[i], move);
         n += std::snprintf(line + n, sizeof line - n, " %s", move);
     }
-    outputf("info depth %d seldepth %d score %s nodes %" PRId64 " nps %" PRId64 " time %d pv%s\n",
-            r.depthPlies, r.selectiveDepth, score, nodes, perSecond(nodes, r.sinceStartMs),
+    // The iteration's depth was reached, though the table may have answered before it.
+    const int seldepth = r.selectiveDepth > r.depthPlies ? r.selectiveDepth : r.depthPlies;
+    char rank[24] = "";
+    if (r.rank > 0) std::snprintf(rank, sizeof rank, " multipv %d", r.rank);
+    outputf("info depth %d seldepth %d%s score %s nodes %" PRId64 " nps %" PRId64 " time %d pv%s\n",
+            r.depthPlies, seldepth, rank, score, nodes, perSecond(nodes, r.sinceStartMs),
             int(r.sinceStartMs), line);
     if (hashfullPerMille >= 0) outputf("info hashfull %d\n", hashfullPerMille);
+}
+
+void uciProgress() {
+    const std::int32_t now = nowMs();
+    if (now - searchTime.lastPostTime < kProgressEveryMs ||
+        now - uci.lastProgressMs < kProgressEveryMs)
+        return;
+    uci.lastProgressMs = now;
+    const int index = searchState.rootMoveIndex;
+    char move[8];
+    uciMoveText(searchState.plyMoveLists[0][index], move);
+    const std::int64_t nodes = searchState.searchNodes + searchState.quiesceNodes;
+    const std::int32_t ms = now - searchTime.searchStartTime;
+    outputf("info depth %d currmove %s currmovenumber %d\n",
+            iterationPlies(searchState.iterationNumber), move, index + 1);
+    outputf("info nodes %" PRId64 " nps %" PRId64 " hashfull %d time %d\n", nodes,
+            perSecond(nodes, ms), ttPercentFull() * 10, int(ms));
 }
 
 namespace {
 
 void onThinking(const ThinkingReport& r) {
-    uci.lastDepth = r.depthPlies;
-    uci.lastLineNodes = r.nodes + r.quiesces;
-    uci.lastLineMove = r.lineLength > 0 ? r.line[0] : kNoMove;
+    // Of several lines the best stands for the search (the last line before bestmove).
+    if (r.rank <= 1) {
+        uci.lastDepth = r.depthPlies;
+        uci.lastLineNodes = r.nodes + r.quiesces;
+        uci.lastLineMove = r.lineLength > 0 ? r.line[0] : kNoMove;
+    }
     uciInfo(r, -1);
 }
 

@@ -15,6 +15,9 @@ struct UciSession {
     bool ponderSearch = false;  // "go ponder" until "ponderhit"
     bool clocked = false;       // the go gave the side to move a clock or a move time
     bool stopped = false;       // "stop" arrived during this search
+    bool inputEnded = false;    // the input ended during this search: bestmove, then exit
+    bool noPosition = false;    // the last "position" gave none: "go" has nothing to search
+    int multiPv = 1;            // the option MultiPV: the best lines a search reports
     std::int64_t nodeLimit = 0;
     // The last info line of this search: its depth, its node count and first move.
     int lastDepth = 0;
@@ -22,6 +25,7 @@ struct UciSession {
     Move lastLineMove = kNoMove;
     std::int32_t settingsDepth = 0;  // the "sd" of the settings file, for go without depth
     int pollCount = 0;
+    std::int32_t lastProgressMs = 0;  // when the last progress lines were printed
     // A command that may not run during a search ends the search and waits here; the
     // lines behind it stay in the ring, in order.
     bool deferred = false;
@@ -44,6 +48,9 @@ extern const SearchReporter uciReporter;
 // below 0.
 void uciInfo(const ThinkingReport& r, int hashfullPerMille);
 void uciInfoString(const char* text);  // "info string TEXT"
+// Where a long search stands, about once a second while it prints no line of its own:
+// the root move it searches, and its figures.
+void uciProgress();
 
 // Copies the next blank-separated word (cut at wordSize - 1 characters) and returns
 // the text after it; word is "" at the end of the text.

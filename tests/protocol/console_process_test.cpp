@@ -1,5 +1,6 @@
 // The console channel of the real executable where the system gets in its way: a
-// standard output closed at start, and a log that cannot be created or written.
+// standard output closed at start, a log that cannot be created or written, and two
+// engines in one directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,57 @@ TEST(LogFailure, ReportedOnceAndTheEngineGoesOnWithoutALog) {
         }
         std::filesystem::remove_all(dir);
     }
+}
+
+// Two engines started in one directory (an interface may start one for each side) each
+// write a log of their own, whole: the second one's has "-2" before the extension. Once
+// both have ended, the next engine there writes the first name anew.
+TEST(SharedDirectory, EachEngineKeepsItsOwnLog) {
+    const std::string dir = makeTemporaryDirectory();
+    ASSERT_FALSE(dir.empty());
+    const std::string second = "mw-5k.q.HollowMR.Brisk83-2.txt";
+    {
+        EngineProcess a, b;
+        EngineProcess::Options options;
+        options.directory = dir;
+        ASSERT_TRUE(a.start(options));
+        a.send("ping 101");
+        a.readUntil("pong 101");
+        ASSERT_TRUE(b.start(options));
+        for (int i = 0; i < 50; ++i) {
+            a.send("ping " + std::to_string(1000 + i));
+            b.send("ping " + std::to_string(2000 + i));
+        }
+        b.sync();
+        a.sync();
+        EXPECT_EQ(a.quit(), 0);
+        EXPECT_EQ(b.quit(), 0);
+        EXPECT_EQ(a.errorOutput(), "");
+        EXPECT_EQ(b.errorOutput(), "");
+        const std::string first = a.readFile(kLog), other = b.readFile(second);
+        for (int i = 0; i < 50; ++i) {
+            const std::string pa = std::to_string(1000 + i), pb = std::to_string(2000 + i);
+            EXPECT_NE(first.find("\n< ping " + pa + "\n> pong " + pa + "\n"), std::string::npos);
+            EXPECT_NE(other.find("\n< ping " + pb + "\n> pong " + pb + "\n"), std::string::npos);
+            EXPECT_EQ(first.find("ping " + pb), std::string::npos);
+            EXPECT_EQ(other.find("ping " + pa), std::string::npos);
+        }
+        EXPECT_NE(first.find("\n< quit\n"), std::string::npos) << first;
+        EXPECT_NE(other.find("\n< quit\n"), std::string::npos) << other;
+    }
+    {
+        EngineProcess c;
+        EngineProcess::Options options;
+        options.directory = dir;
+        ASSERT_TRUE(c.start(options));
+        c.send("ping 303");
+        c.readUntil("pong 303");
+        EXPECT_EQ(c.quit(), 0);
+        const std::string log = c.readFile(kLog);
+        EXPECT_NE(log.find("< ping 303\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("ping 101"), std::string::npos) << log;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

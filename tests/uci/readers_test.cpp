@@ -2,6 +2,7 @@
 // promotions, the position kept after a bad line, the words of "go", and the move text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "movegen/movegen.h"
@@ -15,6 +16,13 @@ std::string fenOf(const Board& b) {
     char fen[512];
     boardToFen(b, fen, sizeof fen);
     return fen;
+}
+
+// A FEN without its two move counters.
+std::string withoutCounters(const std::string& fen) {
+    std::string s = fen;
+    for (int i = 0; i < 2 && s.rfind(' ') != std::string::npos; ++i) s.erase(s.rfind(' '));
+    return s;
 }
 
 TEST(UciPosition, ReadsHoldingsPromotedPiecesDropsAndPromotions) {
@@ -34,50 +42,77 @@ TEST(UciPosition, ReadsHoldingsPromotedPiecesDropsAndPromotions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         char why[160] = "";
-        ASSERT_TRUE(uciPosition(c.args, why, sizeof why)) << why;
+        ASSERT_EQ(uciPosition(c.args, why, sizeof why), kPositionSet) << why;
         EXPECT_EQ(boardProblem(gameBoard), "");
         if (c.fen) {
             EXPECT_EQ(fenOf(gameBoard), c.fen);
         }
     }
     char why[160];
-    ASSERT_TRUE(uciPosition("fen 4k3/1P6/8/8/8/8/7q~/4K3[Nn] w - - 0 1 moves b7b8q N@d8 N@f3 h2h1",
-                            why, sizeof why));
+    ASSERT_EQ(uciPosition("fen 4k3/1P6/8/8/8/8/7q~/4K3[Nn] w - - 0 1 moves b7b8q N@d8 N@f3 h2h1",
+                          why, sizeof why),
+              kPositionSet);
     EXPECT_EQ(fenOf(gameBoard).rfind("1Q~1nk3/8/8/8/8/5N2/8/4K2q~[] w ", 0), 0u)
         << fenOf(gameBoard);
     // Taking the promoted queen gives White a pawn, not a queen.
-    ASSERT_TRUE(uciPosition("fen 4k3/8/8/8/8/8/8/4K1Rq~[] w - - 0 1 moves g1h1", why, sizeof why));
+    ASSERT_EQ(uciPosition("fen 4k3/8/8/8/8/8/8/4K1Rq~[] w - - 0 1 moves g1h1", why, sizeof why),
+              kPositionSet);
     EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 1);
     EXPECT_EQ(handCount(gameBoard, kWhite, kQueen), 0);
 }
 
-// A bad line changes nothing: the game board stays the position before the command.
-TEST(UciPosition, BadLinesLeaveThePositionAndSayWhy) {
+// A line that gives no position changes nothing; an illegal move keeps the moves before
+// it, and castling rights whose king or rook is not on its square are dropped, each
+// named in why.
+TEST(UciPosition, TakesWhatItCanOfABadLineAndSaysWhy) {
     initEngineForTests();
-    char why[160];
-    ASSERT_TRUE(uciPosition("startpos moves e2e4", why, sizeof why));
-    const std::string before = fenOf(gameBoard);
+    char why[320];
+    const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1";
     struct Case {
         const char* args;
+        int result;
         const char* reason;  // part of the reason
+        const char* fen;     // the game board afterwards; nullptr: as before the line
     } const cases[] = {
-        {"", "startpos or fen"},
-        {"middlegame", "startpos or fen"},
-        {"fen", "needs a FEN"},
-        {"fen 8/8/8 w - - 0 1", "bad FEN"},
-        {"startpos e2e4", "\"e2e4\" where \"moves\""},
-        {"startpos moves e2e4 e7e5 e1e2 e8e7 P@e4", "illegal move P@e4"},
-        {"startpos moves e2e5", "illegal move e2e5"},
-        {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1x", "illegal move e1g1x"},
-        {"startpos moves e7e8q", "illegal move"},
-        {"fen 4k3/8/8/8/8/8/8/4K3[] w - - 0 1 moves Q@e4", "illegal move Q@e4"},
+        {"", kPositionNone, "startpos or fen", nullptr},
+        {"middlegame", kPositionNone, "startpos or fen", nullptr},
+        {"fen", kPositionNone, "needs a FEN", nullptr},
+        {"fen 8/8/8 w - - 0 1", kPositionNone, "bad FEN", nullptr},
+        {"startpos e2e4", kPositionNone, "\"e2e4\" where \"moves\"", nullptr},
+        // Letters that are no castling rights make the FEN unreadable.
+        {"fen 4k3/8/8/8/8/8/8/4K3[] w KX - 0 1", kPositionNone, "bad FEN", nullptr},
+        {"fen 4k3/8/8/8/8/8/8/4K3[] w KK - 0 1", kPositionNone, "bad FEN", nullptr},
+        // Without the rights the other field is still wrong.
+        {"fen 4k3/8/8/8/8/8/8/4K3[] w KQkq e9 0 1", kPositionNone, "bad FEN", nullptr},
+        {"startpos moves e2e4 e7e5 e1e2 e8e7 P@e4", kPositionPartly,
+         "illegal move P@e4; the moves before it stand",
+         "rnbq1bnr/ppppkppp/8/4p3/4P3/8/PPPPKPPP/RNBQ1BNR[] w - - 0 3"},
+        {"startpos moves e2e5", kPositionPartly, "illegal move e2e5", kStart},
+        {"startpos moves e2e4 e7e5 e1g1", kPositionPartly, "illegal move e1g1",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR[] w KQkq e6 0 2"},
+        {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1x", kPositionPartly,
+         "illegal move e1g1x",
+         "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R[] w KQkq - 4 4"},
+        {"fen 4k3/8/8/8/8/8/8/4K3[] w - - 0 1 moves Q@e4", kPositionPartly, "illegal move Q@e4",
+         "4k3/8/8/8/8/8/8/4K3[] w - - 0 1"},
+        {"fen 4k3/8/8/8/8/8/8/4K3[] w KQkq - 0 1", kPositionPartly,
+         "castling rights KQkq dropped: the king or the rook is not on its square",
+         "4k3/8/8/8/8/8/8/4K3[] w - - 0 1"},
+        {"fen r3k3/8/8/8/8/8/8/4K2R[] w KQkq - 0 1", kPositionPartly, "castling rights Qk dropped",
+         "r3k3/8/8/8/8/8/8/4K2R[] w Kq - 0 1"},
+        // Both at once: two reasons.
+        {"fen r3k3/8/8/8/8/8/8/4K2R[] w KQkq - 0 1 moves e1g1 e8c8 a1a2", kPositionPartly,
+         "castling rights Qk dropped: the king or the rook is not on its square\n"
+         "position: illegal move a1a2; the moves before it stand",
+         "2kr4/8/8/8/8/8/8/5RK1[] w - - 2 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        why[0] = 0;
-        EXPECT_FALSE(uciPosition(c.args, why, sizeof why));
+        ASSERT_EQ(uciPosition("startpos moves d2d4", why, sizeof why), kPositionSet);
+        const std::string before = fenOf(gameBoard);
+        EXPECT_EQ(uciPosition(c.args, why, sizeof why), c.result);
         EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << why;
-        EXPECT_EQ(fenOf(gameBoard), before);
+        EXPECT_EQ(withoutCounters(fenOf(gameBoard)), withoutCounters(c.fen ? c.fen : before));
     }
 }
 
@@ -107,6 +142,17 @@ TEST(UciGo, ReadsTheLimitsAndNamesWhatItSkips) {
     GoLimits ponder;
     ponder.ponder = true;
     ponder.clock[kWhite] = 1000;
+    GoLimits restricted;  // the moves run up to the next limit's name
+    restricted.depth = 3;
+    restricted.searchMoveCount = 3;
+    std::snprintf(restricted.searchMoves[0], kMaxMoveTextChars, "e2e4");
+    std::snprintf(restricted.searchMoves[1], kMaxMoveTextChars, "P@e4");
+    std::snprintf(restricted.searchMoves[2], kMaxMoveTextChars, "nonsens");  // cut at 7
+    GoLimits mate;
+    mate.mate = 3;
+    mate.moveTime = 500;
+    GoLimits nearestMate;
+    nearestMate.mate = 1;
     const Case cases[] = {
         {"wtime 60000 btime 55000 winc 1000 binc 2000 movestogo 20", true, "", clocks},
         {"wtime -20 btime 100", true, "", lag},
@@ -117,7 +163,12 @@ TEST(UciGo, ReadsTheLimitsAndNamesWhatItSkips) {
         {"wtime abc", false, "wtime needs a number, not \"abc\"", GoLimits{}},
         {"depth", false, "depth needs a number, not \"\"", GoLimits{}},
         {"depth infinite", false, "depth needs a number", endless},
-        {"searchmoves e2e4", false, "\"searchmoves\" is not supported", GoLimits{}},
+        {"searchmoves e2e4 P@e4 nonsense depth 3", true, "", restricted},
+        {"depth 3 searchmoves e2e4 P@e4 nonsense", true, "", restricted},
+        {"searchmoves", true, "", GoLimits{}},
+        {"mate 3 movetime 500", true, "", mate},
+        {"mate 0", false, "mate takes 1 to 999; 0 is taken as 1", nearestMate},
+        {"mate", false, "mate needs a number", GoLimits{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -135,6 +186,10 @@ TEST(UciGo, ReadsTheLimitsAndNamesWhatItSkips) {
         EXPECT_EQ(g.nodes, c.expected.nodes);
         EXPECT_EQ(g.infinite, c.expected.infinite);
         EXPECT_EQ(g.ponder, c.expected.ponder);
+        EXPECT_EQ(g.mate, c.expected.mate);
+        ASSERT_EQ(g.searchMoveCount, c.expected.searchMoveCount);
+        for (int i = 0; i < g.searchMoveCount; ++i)
+            EXPECT_STREQ(g.searchMoves[i], c.expected.searchMoves[i]);
     }
 }
 

@@ -16,63 +16,9 @@
 #include "search/gameboard.h"
 #include "support.h"
 #include "uci/uci.h"
+#include "uci/uci_session.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-// Started and past "uciok"; the lines up to it in hello.
-bool startUci(EngineProcess& e, Lines* hello = nullptr,
-              const EngineProcess::Options& options = EngineProcess::Options{}) {
-    if (!e.start(options)) return false;
-    e.send("uci");
-    bool found = false;
-    Lines lines = e.readUntil("uciok", 20000, &found, true);
-    if (hello) *hello = lines;
-    return found;
-}
-
-// The bestmove line's move and its ponder move ("" when there is none).
-struct Bestmove {
-    std::string move, ponder;
-    Lines before;
-};
-
-Bestmove nextBestmove(EngineProcess& e, int timeoutMs = 20000) {
-    Bestmove b;
-    bool found = false;
-    b.before = e.readUntil("bestmove ", timeoutMs, &found);
-    if (!found) return b;
-    std::istringstream words(b.before.back());
-    std::string word;
-    words >> word >> b.move >> word >> b.ponder;
-    b.before.pop_back();
-    return b;
-}
-
-// Answers "readyok": the engine still reads and runs its input.
-bool ready(EngineProcess& e) {
-    e.send("isready");
-    bool found = false;
-    e.readUntil("readyok", 20000, &found, true);
-    return found;
-}
-
-// The legal move of b with that UCI text, or kNoMove.
-Move legalMoveOf(Board& b, const std::string& text) {
-    Move list[kMaxMoves];
-    const int n = legalMoves(b, list);
-    for (int i = 0; i < n; ++i) {
-        char t[8];
-        uciMoveText(list[i], t);
-        if (text == t) return list[i];
-    }
-    return kNoMove;
-}
 
 TEST(UciSession, AnswersUciWithIdentityAndOptionsAndNoBanner) {
     EngineProcess e;
@@ -92,7 +38,8 @@ TEST(UciSession, AnswersUciWithIdentityAndOptionsAndNoBanner) {
                             "id author the Marrowick developers",
                             "option name UCI_Variant type combo default crazyhouse var crazyhouse",
                             "option name Hash type spin default 16 min 16 max 4095",
-                            "option name Ponder type check default false", "uciok"}));
+                            "option name Ponder type check default false",
+                            "option name MultiPV type spin default 1 min 1 max 64", "uciok"}));
     EXPECT_TRUE(ready(e));
     e.send("ucinewgame");
     e.send("position startpos");
@@ -266,16 +213,18 @@ TEST(UciSession, MalformedLinesAreAnsweredWithInfoString) {
     } const cases[] = {
         {"position", "position needs startpos or fen"},
         {"position fen 8/8/8 w - - 0 1", "bad FEN"},
-        {"position startpos moves e2e5", "illegal move e2e5; the position is unchanged"},
+        {"position startpos moves e2e5", "illegal move e2e5; the moves before it stand"},
         {"go wtime abc depth 1", "go: wtime needs a number, not \"abc\""},
         {"go depth 0", "go: depth takes 1 to 30; 0 is taken as 1"},
         {"go nodes -5 depth 1", "go: nodes takes 1"},
-        {"go mate 3 depth 1", "go: \"mate\" is not supported"},
+        {"go mate 0 depth 1", "go: mate takes 1 to 999; 0 is taken as 1"},
+        {"go searchmoves e2e5 d2d4 depth 1", "go: searchmoves: e2e5 is not a legal move"},
         {"setoption", "setoption needs \"name NAME [value VALUE]\""},
         {"setoption name Hash value 1", "Hash takes 16 to 4095 MiB; 1 is refused"},
         {"setoption name Hash value lots", "Hash needs a number of MiB, not \"lots\""},
         {"setoption name UCI_Variant value bughouse", "UCI_Variant bughouse is not played"},
         {"setoption name Ponder value maybe", "Ponder is true or false"},
+        {"setoption name MultiPV value 0", "MultiPV takes 1 to 64, not \"0\""},
         {"setoption name Contempt value 20", "no option \"Contempt\""},
         {"xyzzy plugh", "unknown command \"xyzzy\""},
     };
@@ -305,6 +254,7 @@ TEST(UciSession, MalformedLinesAreAnsweredWithInfoString) {
     e.send("setoption name Hash value 32");
     e.send("setoption name UCI_Variant value crazyhouse");
     e.send("setoption name Ponder value true");
+    e.send("setoption name MultiPV value 64");
     e.send("isready");
     bool found = false;
     EXPECT_EQ(e.readUntil("readyok", 20000, &found, true), Lines{"readyok"});
