@@ -85,7 +85,7 @@ TEST(Echo, UciRepliesEscapeControlCharacters) {
         {"setoption name Hash value 3\r2",
          {"info string Hash needs a number of MiB, not \"3\\x0D2\""}},
         {"position startpos moves e2e4\rreadyok",
-         {"info string position: illegal move e2e4\\x0Dreadyok; the position is unchanged"}},
+         {"info string position: illegal move e2e4\\x0Dreadyok; the moves before it stand"}},
         {"position nowhere\x7f",
          {"info string position needs startpos or fen, not \"nowhere\\x7F\""}},
     };

@@ -145,7 +145,7 @@ TEST(UciStart, HashSaysTheSizeTheTablesTakeWhenItIsNotTheOneAsked) {
     EXPECT_EQ(e.quit(), 0);
 }
 
-// 1,119 half moves fit the game record; one more is refused and leaves the position.
+// 1,119 half moves fit the game record; one more ends the list there: the 1,119 stand.
 TEST(UciStart, GameRecordTakes1119HalfMoves) {
     EngineProcess e;
     ASSERT_TRUE(startUciProcess(e));
@@ -164,11 +164,11 @@ TEST(UciStart, GameRecordTakes1119HalfMoves) {
     e.send(game + cycle[1119 % 4]);
     e.send("isready");
     EXPECT_EQ(e.readUntil("readyok", 20000, &found, true),
-              (Lines{"info string position: the game is too long at f6g8; the position is "
-                     "unchanged",
+              (Lines{"info string position: the game is too long at f6g8; the moves before it "
+                     "stand",
                      "readyok"}));
     e.send("go depth 1");
-    move = nextBestmove(e);  // after e2e4: Black to move again
+    move = nextBestmove(e);  // after the 1,119 half moves: Black to move again
     ASSERT_GE(move.size(), 4u);
     EXPECT_TRUE(move[1] == '@' || move[1] == '7' || move[1] == '8') << move;
     EXPECT_EQ(e.quit(), 0);
