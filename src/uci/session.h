@@ -21,7 +21,6 @@ struct UciSession {
     std::int64_t lastLineNodes = -1;
     Move lastLineMove = kNoMove;
     std::int32_t settingsDepth = 0;  // the "sd" of the settings file, for go without depth
-    int pollCount = 0;
     // A command that may not run during a search ends the search and waits here; the
     // lines behind it stay in the ring, in order.
     bool deferred = false;
