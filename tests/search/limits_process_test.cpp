@@ -132,7 +132,7 @@ TEST(LimitsOnACrowdedBoard, UciNodeLimitIsKeptClosely) {
                 std::sscanf(l.c_str() + at, " nodes %lld", &nodes);
         }
         EXPECT_GE(nodes, limit);
-        EXPECT_LE(nodes, limit + 1000);
+        EXPECT_LE(nodes, limit + 500);
         EXPECT_EQ(e.quit(), 0);
     }
 }
