@@ -112,7 +112,6 @@ struct InputChannel {
 // Created at the first poll and never destroyed: a reader that is abandoned at exit
 // may still touch it.
 InputChannel* channel = nullptr;
-int searchPollCounter = 0;
 bool logAtLineStart = true;
 bool quitOnInputEnd = false;  // protocol mode only: the test modes go on without input
 
@@ -384,7 +383,6 @@ void inputResetForTests() {
     ch.readerStarted = true;  // the tests feed the ring themselves
     ch.size = ch.sizeWhenEmpty = kRingSize;
     ch.lineLimit = kMaxLineChars;
-    searchPollCounter = 0;
 }
 
 // ---- Polls -----------------------------------------------------------------------------
@@ -412,11 +410,9 @@ void quitAtEndOfInput() {
 }
 
 void searchPollInput() {
-    if (searchPollCounter++ <= 20000) return;
     insideSearchPoll = 1;
     pollSteps();
     insideSearchPoll = 0;
-    searchPollCounter = 0;
 }
 
 void installXboardFrontEnd() {

@@ -18,7 +18,9 @@ void waitForInput();
 // The main loop's wait with nothing to do: blocks until a line has run or timeoutMs
 // have passed; true when a line ran.
 bool waitForInputFor(int timeoutMs);
-void searchPollInput();  // the search's hook: polls on every 20,002nd call
+// The search's hook, called at its poll (every kPollInterval nodes): runs every
+// complete waiting line, as pollInput does.
+void searchPollInput();
 // Set by the main loop while the engine decides and plays its own move. Once "?" (or
 // anything else that sets moveNow) has run in that time, the lines after it stay in
 // the ring until the move is out, so that every later reply ("pong") follows the move.

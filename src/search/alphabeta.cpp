@@ -75,7 +75,7 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
     int best = -kInfiniteScore;
     Move bestMove = kNoMove;
 
-    searchHooks.searchPollInput();
+    countNodeForPoll();
     ++searchState.searchNodes;
     if (ply > selectiveDepth) selectiveDepth = ply;
     searchState.pvLength[ply] = 0;
@@ -130,7 +130,8 @@ int search(int alpha, int beta, int depth, int ply, bool nullChild) {
         setInCheckMark(b, 0);
         if (depth < 4 || ply > 32) {
             int q = quiesce(alpha, beta, ply);
-            ttStore(b, 3, kNoMove, q, origAlpha, origBeta);
+            // A quiescence search cut short by a stop is no value of the node.
+            if (!control.stopSearch) ttStore(b, 3, kNoMove, q, origAlpha, origBeta);
             return q;
         }
         if (depth > 4 * personality.shallowPlies) {

@@ -1,4 +1,5 @@
-// Mode and search-control flags, and the operations that steer a running search.
+// Mode and search-control flags, the operations that steer a running search, and the
+// search's poll of the clock and the input.
 #include "search/control.h"
 
 #include "position/bughouse.h"
@@ -6,6 +7,13 @@
 
 SearchControl control;
 SearchHooks searchHooks = {nullptr, nullptr};
+std::int32_t pollCountdown = kPollInterval;
+
+void searchPoll() {
+    pollCountdown = kPollInterval;
+    if (timeUp(gameBoard)) requestStop();
+    searchHooks.searchPollInput();
+}
 
 void requestStop() {
     if (bughouseState.engineSitting && !searchState.pondering) return;

@@ -1,8 +1,8 @@
 // Search control: owns the mode flags that the interpreter sets and the search reads
 // (game, force, analysis, xboard and learning switches), the search-control flags
 // through which commands steer a running search (stopSearch, searchAgain, moveNow),
-// the four small operations that set them, and the hooks through which the search
-// asks its front end for input.
+// the four small operations that set them, the hooks through which the search
+// asks its front end for input, and the rhythm of the search's poll.
 //
 // One record, SearchControl control, holds the mode flags and the search-control flags,
 // set by the interpreter and read by the search.
@@ -35,12 +35,26 @@ void resetSearchFlags();  // stop sitting, stop and move now
 void stopSitting();
 
 // The search reads no input itself: the front end that runs it sets these hooks before
-// any search. searchPollInput is called at every node of the alpha-beta search and may
-// run the commands that have arrived, which steer the search through the flags above;
-// waitForInput blocks until a command has run, for a search left with nothing to do
-// but wait (analysis or pondering searched through, a crazyhouse side without a move).
+// any search. searchPollInput is called by the search's poll (searchPoll, below) and
+// may run the commands that have arrived, which steer the search through the flags
+// above; waitForInput blocks until a command has run, for a search left with nothing to
+// do but wait (analysis or pondering searched through, a crazyhouse side without a move).
 struct SearchHooks {
     void (*searchPollInput)();
     void (*waitForInput)();
 };
 extern SearchHooks searchHooks;
+
+// The search's poll: every node of the alpha-beta and of the quiescence search counts
+// down pollCountdown, and the node that finds it run out polls (searchPoll): it tests
+// the time allotment and calls searchPollInput. Counting the quiescence nodes too bounds
+// the time between two polls on any board (a crowded board's quiescence search alone
+// can take millions of nodes); 2,000 nodes take about a millisecond. The countdown
+// starts again from kPollInterval at every poll; the front end's hook may set it lower
+// for a limit that falls due sooner (a node limit).
+constexpr std::int32_t kPollInterval = 2000;
+extern std::int32_t pollCountdown;
+void searchPoll();
+inline void countNodeForPoll() {
+    if (--pollCountdown <= 0) searchPoll();
+}

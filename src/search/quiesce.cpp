@@ -1,5 +1,6 @@
 // Quiescence search: good captures only, standing pat on the evaluation, no table,
-// no extensions, no input poll. Mate is not detected here.
+// no extensions. Mate is not detected here. Its nodes count towards the search's poll
+// like the alpha-beta nodes: on a crowded board the captures alone can run for seconds.
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/control.h"
@@ -8,7 +9,9 @@
 
 int quiesce(int alpha, int beta, int ply) {
     Board& b = searchBoard;
-    if (control.stopSearch) return eval(b);
+    countNodeForPoll();
+    // Stopped: the callers throw the value away, as they do a stopped alpha-beta node's.
+    if (control.stopSearch) return 0;
     if (checkCount(b, opposite(b.sideToMove)))
         return kInfiniteScore;  // the last capture was illegal
     if (ply >= kMaxPly) return eval(b);

@@ -222,8 +222,8 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             limitAllotment();
         }
         for (int i = 1; i < n; ++i) {
-            // The time is tested between root moves too: near the end of the clock the
-            // allotment is shorter than the input poll's rhythm of 20,002 nodes.
+            // The time is tested between root moves too, not only at the search's poll:
+            // an iteration ends on a root move's boundary when it can.
             if (searchState.iterationNumber >= 2 && timeUp(gameBoard)) requestStop();
             if (control.stopSearch) break;
             searchState.rootMoveIndex = i;
@@ -268,9 +268,10 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     }
     if (score <= kLostScore && isMove(bestSeenMove) && !control.analyzeMode) move = bestSeenMove;
     // Stopped before the first root move of the first iteration came back (the clock at
-    // its very end, "?"): the first legal move, rather than none and a search again.
-    // In bughouse the move decision has its own answer to an empty search (it sits).
-    const bool fallback = !haveResult && isCrazyhouse(b) && !control.analyzeMode;
+    // its very end, a crowded board whose first capture sequences outlast the allotment,
+    // "?"): the first legal move, rather than none and a search again. In bughouse too:
+    // the move decision would take an empty search for no move and sit on its clock.
+    const bool fallback = !haveResult && !control.analyzeMode;
     if (fallback) {
         move = list[0];
         score = 0;

@@ -8,9 +8,10 @@
 // margin, so that no move, however the root search judges it, takes more than a tenth
 // of what is left, and the clock lasts through many more moves even near its end: at
 // worst each move leaves nine tenths. The margin covers what the interface counts and
-// the engine does not: reading the opponent's move while pondering (up to one input
-// poll, 20,002 nodes, 10 to 30 ms), the search's own stop at the next poll, and the
-// pipes. Under a fixed time per move the ceiling is that time less its own margin.
+// the engine does not: reading the opponent's move while pondering (up to one poll of
+// the search, 2,000 nodes, a millisecond or two), the search's own stop at the next
+// poll, and the pipes. Under a fixed time per move the ceiling is that time less its
+// own margin.
 #include "eval/params.h"
 #include "platform/platform.h"
 #include "search/control.h"

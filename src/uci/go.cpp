@@ -30,8 +30,6 @@
 namespace {
 
 constexpr double kNoTimeLimitMs = 1e12;  // about 30 years
-// The search polls its input on every 20,002nd node, as the console's poll does.
-constexpr int kPollEvery = 20000;
 constexpr int kWaitSliceMs = 100;
 // The deepest "go depth": the root search runs at most 31 iterations, the last of them
 // 30 plies deep, and "sd N" completes the iterations up to N - 1 (depth N - 2).
@@ -77,16 +75,20 @@ bool readValue(const char*& p, const char* name, std::int64_t low, std::int64_t 
     return false;
 }
 
-void pollLimits() {
-    if (timeUp(gameBoard)) requestStop();
-    if (uci.nodeLimit > 0 && searchState.searchNodes + searchState.quiesceNodes >= uci.nodeLimit)
+// The node limit: reached, the search stops; not yet, the next poll comes no later than
+// the node that reaches it (every counted node counts down the poll).
+void pollNodeLimit() {
+    if (uci.nodeLimit <= 0) return;
+    const std::int64_t left = uci.nodeLimit - (searchState.searchNodes + searchState.quiesceNodes);
+    if (left <= 0)
         requestStop();
+    else if (left < pollCountdown)
+        pollCountdown = std::int32_t(left);
 }
 
+// The search has tested its time; the node limit and the input are the front end's.
 void uciSearchPoll() {
-    if (uci.pollCount++ <= kPollEvery) return;
-    uci.pollCount = 0;
-    pollLimits();
+    pollNodeLimit();
     uciRunInput(0);
     uciProgress();
 }
@@ -304,7 +306,8 @@ void uciGo(const char* args) {
     copyBoard(b, searchBoard);
     control.moveNow = control.searchAgain = control.stopSearch = 0;
     uci.searching = true;
-    uci.pollCount = 0;
+    pollCountdown = kPollInterval;
+    pollNodeLimit();
     Move move = kNoMove;
     int score = 0;
     searchState.pvLength[0] = 0;  // no line of an earlier search stands for this one's

@@ -24,7 +24,6 @@ struct UciSession {
     std::int64_t lastLineNodes = -1;
     Move lastLineMove = kNoMove;
     std::int32_t settingsDepth = 0;  // the "sd" of the settings file, for go without depth
-    int pollCount = 0;
     std::int32_t lastProgressMs = 0;  // when the last progress lines were printed
     // A command that may not run during a search ends the search and waits here; the
     // lines behind it stay in the ring, in order.

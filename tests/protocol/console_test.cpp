@@ -155,22 +155,26 @@ TEST_F(Polls, PollRunsEveryWaitingLineInOrder) {
     EXPECT_FALSE(pollInput());
 }
 
-TEST_F(Polls, SearchHookPollsOnEvery20002ndCall) {
+// The search polls on every kPollInterval-th node, alpha-beta and quiescence nodes
+// alike (both count down through countNodeForPoll), and its hook runs what is waiting.
+TEST_F(Polls, SearchPollsOnEveryPollIntervalthNode) {
     control.xboardMode = 0;
     feed("xboard\n");
-    for (int i = 0; i < 20001; ++i) searchPollInput();
+    pollCountdown = kPollInterval;
+    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll();
     EXPECT_EQ(control.xboardMode, 0);
     EXPECT_EQ(inputLinesWaiting(), 1);
-    searchPollInput();
+    countNodeForPoll();
     EXPECT_EQ(control.xboardMode, 1);
     EXPECT_EQ(inputLinesWaiting(), 0);
-    // The counter starts again from 0.
+    // The count starts again from kPollInterval.
     ponderOn = 0;
     feed("hard\n");
-    for (int i = 0; i < 20001; ++i) searchPollInput();
+    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll();
     EXPECT_EQ(ponderOn, 0);
-    searchPollInput();
+    countNodeForPoll();
     EXPECT_EQ(ponderOn, 1);
+    control.stopSearch = 0;  // the poll also found the time of no search up
 }
 
 TEST_F(Polls, RefusedLineIsReportedAndNotRun) {

@@ -132,33 +132,61 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     EXPECT_EQ(searchTime.timeCeiling, 240);
 }
 
-// A stop before the first root move of the first iteration has come back (here "?"
-// at the first input poll) still gives a move: the first legal one.
+// Black to move on a crowded board: the quiescence search after the first root move
+// alone takes hundreds of thousands of nodes.
+const char* kCrowded =
+    "rnbqkbnr/pppp1ppp/1pbB1P1p/1NP1pNrq/R1p2N2/1qnpRRN1/PPPPPPbP/RBBQKBNR[PQQpp] b KQkq - 0 21";
+
+// A stop before the first root move of the first iteration has come back still gives a
+// move: the first legal one. In bughouse too: without a move the move decision would
+// sit on its clock. The stop is "?" at the first poll, or the clock at the first poll
+// inside the quiescence search of the first root move.
 TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
-    setUpFen(gameBoard, kOpening);
-    gameBoard.engineColour = gameBoard.sideToMove;
-    copyBoard(gameBoard, searchBoard);
-    Move list[kMaxMoves];
-    legalMoves(searchBoard, list);
-    inputResetForTests();
-    ASSERT_EQ(inputAcceptBytes("?\n", 2), 2);
-    control.stopSearch = 0;
-    // The next call of the search's input hook runs the line.
-    for (int i = 0; i <= 20000; ++i) searchPollInput();
-    ASSERT_EQ(inputLinesWaiting(), 1);
-    Move move = kNoMove;
-    int score = 1;
-    testing::internal::CaptureStdout();
-    rootSearch(32, move, score);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(inputLinesWaiting(), 0);
-    EXPECT_EQ(control.moveNow, 1);
-    EXPECT_EQ(move, list[0]);
-    EXPECT_EQ(score, 0);
-    char text[8];
-    moveToText(move, text);
-    EXPECT_EQ(out.rfind(std::string("\nFound move: ") + text + " +0 fply: 0 ", 0), 0u) << out;
-    control.moveNow = 0;
+    const struct Case {
+        const char* name;
+        const char* fen;
+        bool bughouse, byClock;
+    } cases[] = {
+        {"\"?\", crazyhouse", kOpening, false, false},
+        {"\"?\", bughouse", kOpening, true, false},
+        {"the clock, crazyhouse", kCrowded, false, true},
+        {"the clock, bughouse", kCrowded, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ttClear();
+        setUpFen(gameBoard, c.fen, c.bughouse);
+        gameBoard.engineColour = gameBoard.sideToMove;
+        setClock(gameBoard, kWhite, 1000);
+        setClock(gameBoard, kBlack, 1000);
+        // The clock: the move's 40 ms ran out long ago.
+        gameBoard.timeStamp = nowMs() - (c.byClock ? 100000 : 0);
+        copyBoard(gameBoard, searchBoard);
+        Move list[kMaxMoves];
+        legalMoves(searchBoard, list);
+        inputResetForTests();
+        if (!c.byClock) {
+            ASSERT_EQ(inputAcceptBytes("?\n", 2), 2);
+        }
+        control.stopSearch = control.moveNow = 0;
+        // "?" runs at the search's first node; the clock is first read 2,000 nodes on.
+        pollCountdown = c.byClock ? kPollInterval : 1;
+        searchState.searchNodes = searchState.quiesceNodes = 0;
+        Move move = kNoMove;
+        int score = 1;
+        testing::internal::CaptureStdout();
+        rootSearch(32, move, score);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(inputLinesWaiting(), 0);
+        EXPECT_EQ(control.moveNow, c.byClock ? 0 : 1);
+        EXPECT_LE(searchState.searchNodes + searchState.quiesceNodes, kPollInterval);
+        EXPECT_EQ(move, list[0]);
+        EXPECT_EQ(score, 0);
+        char text[8];
+        moveToText(move, text);
+        EXPECT_EQ(out.rfind(std::string("\nFound move: ") + text + " +0 fply: 0 ", 0), 0u) << out;
+        control.moveNow = 0;
+    }
 }
 
 TEST_F(Root, OneLegalMoveInCrazyhouseIsPlayedWithoutThinking) {

@@ -233,9 +233,32 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     searchState.searchNodes = 0;
     search(-32000, 32000, 200, 1, false);  // fifty plies: without the stop it would not end
     EXPECT_EQ(control.stopSearch, 1);
-    // The input hook tests the time on every 20,002nd node; after the stop every node
-    // returns at once, so the rest of the count is the calls that unwind the line.
-    EXPECT_LE(searchState.searchNodes, 20002 + kMaxPly * 64);
+    // The search tests the time on every kPollInterval-th node; after the stop every
+    // node returns at once, so the rest of the count is the calls that unwind the line.
+    EXPECT_LE(searchState.searchNodes, kPollInterval + kMaxPly * 64);
+    control.stopSearch = 0;
+    searchTime.timeAllotted = 2000000000;
+}
+
+// Black to move on a crowded board: its quiescence search alone takes about 1.5 million
+// nodes. The poll reaches it, and the value it returns once stopped is no value of the
+// node: nothing is stored for it.
+TEST_F(SearchRules, TimeUpStopsTheQuiescenceSearchAtTheNextPoll) {
+    setUpFen(gameBoard,
+             "rnbqkbnr/pppp1ppp/1pbB1P1p/1NP1pNrq/R1p2N2/1qnpRRN1/PPPPPPbP/RBBQKBNR[PQQpp] b KQkq "
+             "- 0 21");
+    copyBoard(gameBoard, searchBoard);
+    ttClear();
+    gameBoard.timeStamp = nowMs() - 1000;
+    searchTime.timeAllotted = 1;  // the time is up already
+    pollCountdown = kPollInterval;
+    searchState.searchNodes = searchState.quiesceNodes = 0;
+    search(-32000, 32000, 0, 1, false);  // at the horizon: one node, then the quiescence search
+    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchState.searchNodes, 1);
+    // After the stop a quiescence node returns before it counts.
+    EXPECT_LE(searchState.quiesceNodes, kPollInterval);
+    EXPECT_EQ(ttProbe(searchBoard), nullptr);
     control.stopSearch = 0;
     searchTime.timeAllotted = 2000000000;
 }
