@@ -98,7 +98,6 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     int completeScore = -kInfiniteScore;
     bool depthLimitReached = false;
 
-    squareTablesFollowFactor();
     setInCheckMark(b, 0);
     const int n = legalMoves(b, list);
     if (n == 1 && isCrazyhouse(b) && !control.analyzeMode) {
