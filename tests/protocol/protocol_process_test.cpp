@@ -202,7 +202,7 @@ TEST(Dispatcher, FullGameRecordRefusesTheMove) {
 
 // Under an interface the thinking lines give mates as 100000 + N and -100000 - N (the
 // interface shows them as mates, not as three hundred pawns).
-TEST(Thinking, MatesInTheInterfaceForm) {
+TEST(ThinkingLines, MatesInTheInterfaceForm) {
     const struct {
         const char* fen;
         const char* line;
