@@ -7,12 +7,9 @@
 #include "position/board.h"
 
 extern std::int32_t squareTable[2][7][64];
+// Built once, at start-up, with the defactor drawn there: the boards' running square sums
+// are made with these tables, and a later defactor leaves them as they are.
 void buildSquareTables();
-// The tables follow defactor: when it differs from the factor they were built with
-// (set by a command or a personality after start-up), they are built again and the
-// running square sums of both boards are recomputed. Called before every search, so a
-// search never depends on the factor drawn at random at start-up once one is set.
-void squareTablesFollowFactor();
 
 // Sorts moves with their scores, highest first; equal scores keep their order.
 void sortByScore(Move* moves, int* scores, int n);

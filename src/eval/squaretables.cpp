@@ -1,15 +1,12 @@
-// Square tables: fixed source values for pawn, queen and king, scaled by defactor (at
-// start-up, and again before a search once defactor has changed). Rooks, knights and
-// bishops have no square value.
+// Square tables: fixed source values for pawn, queen and king, scaled by defactor once at
+// start-up; a later defactor (a command, the settings file, a personality) does not
+// change them. Rooks, knights and bishops have no square value.
 #include "eval/eval.h"
 #include "eval/params.h"
 
 std::int32_t squareTable[2][7][64];
 
 namespace {
-
-bool tablesBuilt = false;
-std::int32_t builtFactor = 0;  // the defactor the tables hold
 
 // As White sees the board: first row rank 8, last row rank 1, columns a to h.
 constexpr int kPawnSource[8][8] = {
@@ -47,15 +44,4 @@ void buildSquareTables() {
             squareTable[kBlack][t][s] = sources[t][r][f] * personality.defactor;
         }
     }
-    tablesBuilt = true;
-    builtFactor = personality.defactor;
-}
-
-void squareTablesFollowFactor() {
-    if (tablesBuilt && builtFactor == personality.defactor) return;
-    buildSquareTables();
-    // The boards' running sums were made with the old tables; from the sums of the new
-    // ones every later make and unmake stays exact.
-    gameBoard.squareBonus = squareBonusFromScratch(gameBoard);
-    searchBoard.squareBonus = squareBonusFromScratch(searchBoard);
 }

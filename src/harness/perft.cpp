@@ -25,20 +25,25 @@ int perftMoves(Board& b, Move* list) {
     return n + generateUnderpromotions(b, list + n);
 }
 
-// On the protocol a count may run for hours: it then gives way to the next command.
-// A short one always finishes, so that the "ping" an interface sends right behind it
-// cannot cut it off after a few root moves.
+// On the protocol a count may run for hours: it then gives way to a command that comes
+// while it runs. The lines that were already waiting when it began were sent with it
+// (a script's "perft 6" and "quit"): they run after it. A short count always finishes,
+// so that the "ping" an interface sends right behind it cannot cut it off after a few
+// root moves. Nothing takes lines from the input while a count runs, so the lines
+// waiting only grow.
 constexpr std::int32_t kPerftGraceMs = 250;
 bool stopOnInput = false;
 unsigned nodesSincePoll = 0;
 std::int32_t perftStartMs = 0;
+int linesWaitingAtStart = 0;
 
 inline bool inputArrived() {
     if (!stopOnInput) return false;
     if (perftInterrupted) return true;
     if (++nodesSincePoll < 256) return false;
     nodesSincePoll = 0;
-    perftInterrupted = inputLinesWaiting() > 0 && nowMs() - perftStartMs >= kPerftGraceMs;
+    perftInterrupted =
+        inputLinesWaiting() > linesWaitingAtStart && nowMs() - perftStartMs >= kPerftGraceMs;
     return perftInterrupted;
 }
 
@@ -71,6 +76,7 @@ std::uint64_t perftDivide(Board& b, int depth, bool stopOnNewInput) {
     perftInterrupted = false;
     nodesSincePoll = 0;
     perftStartMs = nowMs();
+    linesWaitingAtStart = inputLinesWaiting();
     for (int i = 0; i < n; ++i) {
         makeMove(b, list[i]);
         const std::uint64_t leaves = perft(b, depth - 1);

@@ -100,6 +100,7 @@ int runTestMode(int argc, char** argv) {
     }
     char text[kGameTokenSize];
     bool searched = false;
+    searchTime.noInterfaceClock = 1;
     for (;;) {
         outputMoveNumber();
         if (nextBoardMove(file, 'A', text) != 0) {
@@ -123,6 +124,7 @@ int runTestMode(int argc, char** argv) {
             searched = true;
         }
     }
+    searchTime.noInterfaceClock = 0;
     std::fclose(file);
     return 0;
 }

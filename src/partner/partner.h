@@ -40,7 +40,7 @@ enum class TellMeaning {
     flag,          // flag the opponent
     cancel,        // pieces may come again
     abort,         // offer or accept an abort
-    hello,         // a bare greeting: answered "hi!"
+    hello,         // a tell that begins with a greeting word: answered "hi!"
     greeting,      // an introduction or a greeting sentence: no reply
     playMove,      // "move <move>": as a move tell
     wanted,        // a piece (or trades) the partner would like: acknowledged
@@ -50,11 +50,12 @@ enum class TellMeaning {
     chatter,       // talk and help texts that ask nothing: no reply
 };
 enum class TellMatch {
-    word,    // the first word, without trailing punctuation
-    whole,   // the whole tell, without trailing punctuation
-    prefix,  // the beginning of the tell
-    piece,   // the phrase, then a piece (letter or name) or "trades"
-    move,    // the phrase, then a move
+    word,       // the first word, without trailing punctuation
+    exactWord,  // the first word as written
+    whole,      // the whole tell, without trailing punctuation
+    prefix,     // the beginning of the tell
+    piece,      // the phrase, then a piece (letter or name) or "trades"
+    move,       // the phrase, then a move
 };
 struct TellPhrase {
     const char* phrase;

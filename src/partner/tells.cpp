@@ -50,11 +50,14 @@ const TellPhrase vocabulary[] = {
     {"i play", T::prefix, M::acknowledged, "I play fast, tell me 'slow' to play normally again"},
     {"flagging", T::word, M::acknowledged, "Flagging..."},
     {"requesting abort", T::prefix, M::acknowledged, "Requesting abort..."},
-    // Greetings: a bare one is answered, an introduction is not (two partners that
-    // answered each other's introductions would never stop).
-    {"hi", T::whole, M::hello, "hi!"},  // the punctuation is not compared
-    {"hello", T::whole, M::hello, "Hello"},
-    {"hiya", T::whole, M::hello, "hiya"},
+    // Greetings: one that begins with the word hi, hi!, hello or hiya as written is
+    // answered, whatever follows; an introduction ("Hi.  Thanks for being my partner",
+    // Sjeng's "Hello! I am Sjeng") is not: two partners that answered each other's
+    // introductions would never stop.
+    {"hi", T::exactWord, M::hello, "hi partner"},
+    {"hi!", T::exactWord, M::hello, "hi!"},
+    {"hello", T::exactWord, M::hello, "hello there"},
+    {"hiya", T::exactWord, M::hello, "hiya"},
     {"hey", T::whole, M::hello, "hey"},
     {"hi", T::word, M::greeting,
      "Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand"},
@@ -91,7 +94,6 @@ const TellPhrase vocabulary[] = {
     {"play fast", T::whole, M::fast, "play fast"},
     {"you can move", T::whole, M::go, "you can move"},
     {"go", T::word, M::go, "go (I am ok)"},
-    {"move", T::word, M::go, "move"},
     {"play", T::word, M::go, "play"},
     {"fast", T::word, M::fast, "fast"},
     {"hurry", T::word, M::fast, "hurry"},
@@ -251,6 +253,11 @@ bool rowMatches(const TellPhrase& row, const char* text) {
             while (text[n] && !isBlank(text[n])) ++n;
             trimmed(text, n, buffer, sizeof buffer);
             return same(buffer, row.phrase);
+        }
+        case T::exactWord: {
+            int n = 0;
+            while (text[n] && !isBlank(text[n])) ++n;
+            return n == int(std::strlen(row.phrase)) && strncasecmp(text, row.phrase, n) == 0;
         }
         case T::whole:
             trimmed(text, int(std::strlen(text)), buffer, sizeof buffer);

@@ -32,7 +32,8 @@ void printUsage() {
         "standard input and answers on standard output; run from a chess interface (XBoard:\n"
         "-fcp marrowick) or typed at the console (\"help\" lists the commands). Each\n"
         "-COMMAND with the words after it up to the next -COMMAND is run as one command\n"
-        "line after the settings file, e.g. \"marrowick -sd 8 -hash 64\". The engine ends at\n"
+        "line after the settings file, e.g. \"marrowick -sd 8 -hash 64\"; -seed N (in any mode)\n"
+        "fixes the random draw of start-up, so that searches repeat. The engine ends at\n"
         "\"quit\", at the end of its input or at SIGTERM, with status 0. When the first line\n"
         "from an interface is \"uci\", the engine speaks UCI (crazyhouse) instead.\n"
         "\n"
@@ -51,6 +52,7 @@ void printUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    argc = takeSeedArgument(argc, argv);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage();
         return std::fflush(stdout) == 0 ? 0 : 1;

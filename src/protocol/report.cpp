@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kInterfaceMate = 100000;
+
 // A carriage return lets the next analysis line overwrite this one on a console. An
 // interface splits the output at line feeds only: there every line must be whole, or
 // it is glued to the next and the interface shows the stale half.
@@ -29,6 +31,17 @@ void endLine(bool overwrite) {
 // derives the speed from it); at the console it is the time since the previous line.
 int timeColumn(std::int32_t sinceStartMs, std::int32_t sincePostMs) {
     return (control.xboardMode ? sinceStartMs : sincePostMs) / 10;
+}
+
+// The score column. An interface reads mates as 100000 + N (mate in N moves) and
+// -100000 - N (mated in N); the console shows the search's own scores. In bughouse a
+// mated score also holds what the winner lacks in hand: N may come out longer there.
+int scoreColumn(int score) {
+    if (!control.xboardMode || (score <= kMateBound && score >= -kMateBound)) return score;
+    const int distance = kMateScore - (score > 0 ? score : -score);
+    int moves = (distance + kMateStep - 1) / kMateStep;
+    if (moves < 1) moves = 1;
+    return score > 0 ? kInterfaceMate + moves : -kInterfaceMate - moves;
 }
 
 const char* face(int score) {
@@ -65,7 +78,7 @@ void onThinking(const ThinkingReport& r) {
             output("\n");
         }
     } else {
-        outputf("%3d  %6d  %5d %8" PRId64 " ", r.iteration, r.score,
+        outputf("%3d  %6d  %5d %8" PRId64 " ", r.iteration, scoreColumn(r.score),
                 timeColumn(r.sinceStartMs, r.sincePostMs), r.nodes);
         for (int i = r.shownMoves; i < 9; ++i)
             len += std::snprintf(line + len, sizeof line - len, "     ");
@@ -87,7 +100,7 @@ void onNoMove() { output("  0 -32000       0        0  #-0   \n"); }
 void onAlreadySearched(int iteration, int score, Move move) {
     char text[8];
     moveToText(move, text);
-    outputf("%3d  %6d      0%8d  %s <already searched>\n", iteration, score, 0, text);
+    outputf("%3d  %6d      0%8d  %s <already searched>\n", iteration, scoreColumn(score), 0, text);
 }
 
 void onFoundMove(const FoundMoveReport& r) {

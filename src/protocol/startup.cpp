@@ -1,5 +1,7 @@
 // Start-up, the banner, the commands given on the command line, and the main loop.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -66,11 +68,48 @@ bool thinkAndPlay() {
     return isMove(move) || version != gameBoardVersion;
 }
 
+// The seed of start-up's draw of the personality: the clock, unless the command line
+// named one, so that a run can be repeated exactly (the square tables take the drawn
+// defactor, and only start-up builds them).
+bool seedGiven = false;
+std::uint32_t givenSeed = 0;
+const char* badSeed = nullptr;  // the word after a "-seed" that is no seed
+
+bool readSeed(const char* text, std::uint32_t& seed) {
+    if (!text || *text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (*end != 0 || errno != 0 || v > 0xFFFFFFFFull) return false;
+    seed = std::uint32_t(v);
+    return true;
+}
+
 // How long the main loop waits for input when it has nothing to do. Only the bughouse
 // check of the opponent's thinking time needs the loop again without input.
 constexpr int kIdleWaitMs = 100;
 
 }  // namespace
+
+int takeSeedArgument(int argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-seed") != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const char* word = i + 1 < argc ? argv[i + 1] : "";
+        if (readSeed(word, givenSeed)) {
+            seedGiven = true;
+            badSeed = nullptr;
+        } else {
+            badSeed = word;
+        }
+        if (i + 1 < argc && argv[i + 1][0] != '-') ++i;
+    }
+    argv[kept] = nullptr;
+    return kept;
+}
 
 void startUp() {
     installXboardFrontEnd();
@@ -81,7 +120,12 @@ void startUp() {
     // silently while it prints its banner.
     ignoreConsoleSignals();
     printBanner();
-    seedRandom(std::uint32_t(std::time(nullptr)) + 2);
+    if (badSeed)
+        outputf(
+            "Error (bad seed): -seed takes a number from 0 to 4294967295, not \"%.40s\"; the "
+            "draw follows the clock\n",
+            badSeed);
+    seedRandom(seedGiven ? givenSeed : std::uint32_t(std::time(nullptr)) + 2);
     defaultPersonality();
     buildTables();
     buildSquareTables();

@@ -18,7 +18,6 @@ int replyScores[kMaxMoves];
 
 void ponder() {
     searchState.pondering = 1;
-    squareTablesFollowFactor();
     copyBoard(gameBoard, searchBoard);
     Board& b = searchBoard;
     setInCheckMark(b, 0);

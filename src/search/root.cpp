@@ -125,7 +125,6 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     bool depthLimitReached = false;
     int lastBegun = 0;  // the last iteration that began: the final line reports its depth
 
-    squareTablesFollowFactor();
     setInCheckMark(b, 0);
     const int legal = legalMoves(b, list);
     const int n = restrictRootMoves(list, legal);
@@ -148,8 +147,11 @@ void rootSearch(int maxIterations, Move& move, int& score) {
     int startIteration = 1;
     if (const TTEntry* e = ttProbe(b)) {
         ++ttHits;
+        // A floor's score is no result: the position is searched from the first iteration
+        // (a ponder search leaves exact +floor entries after replies that hang a piece).
+        const bool floor = isShallowFloor(e->score);
         int found = -1;
-        for (int i = 0; i < n && ttBound(*e) == kExact && isMove(e->move); ++i)
+        for (int i = 0; i < n && !floor && ttBound(*e) == kExact && isMove(e->move); ++i)
             if (list[i] == e->move) found = i;
         if (found >= 0) {
             move = e->move;
@@ -161,7 +163,7 @@ void rootSearch(int maxIterations, Move& move, int& score) {
             alreadySearched = haveResult = true;
             startIteration = e->depth / 4 + 1;
             searchReporter.onAlreadySearched(startIteration, score, move);
-        } else {
+        } else if (!floor) {
             score = e->score;
         }
     }

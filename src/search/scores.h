@@ -25,6 +25,10 @@ constexpr int kParryableMateScore = -18000;
 // A shallow node whose side may not stand pat starts from this floor: only the good
 // captures and checks it tries can lift it.
 constexpr int kShallowFloorScore = -10000;
+// The floor, or its negation one node up: a score no search has measured.
+constexpr bool isShallowFloor(int score) {
+    return score == kShallowFloorScore || score == -kShallowFloorScore;
+}
 // A root score at or below this is lost: a mate, a mate that only a drop could parry,
 // or nothing found above the shallow floor.
 constexpr int kLostScore = kShallowFloorScore;

@@ -174,6 +174,8 @@ struct SearchTime {
     std::int32_t movesPerSession = 0;  // moves to each time control; 0: one for the game
     std::int32_t incrementMs = 0;      // added to the clock after each move
     std::int32_t fixedMoveMs = 0;      // the time of every move
+    // The test modes: no interface keeps a clock, and a depth limit alone ends a search.
+    std::int32_t noInterfaceClock = 0;
 
     // The allotment of the move being searched.
     double timeAllotted = 0;  // what this move may take; the root search adjusts it

@@ -53,8 +53,10 @@ int movesToControl(int gameHistoryIndex) {
 void allotTime() {
     const int own = clockOf(searchBoard, searchBoard.engineColour);
     const int opp = clockOf(searchBoard, opposite(searchBoard.engineColour));
-    if (control.analyzeMode) {
-        searchTime.timeAllotted = searchTime.timeCeiling = 2000000000;  // the user ends the search
+    // The user ends an analysis; without an interface's clock (the test modes) a depth
+    // limit ends the search, so that its figures do not depend on the machine's speed.
+    if (control.analyzeMode || (personality.sd != 0 && searchTime.noInterfaceClock)) {
+        searchTime.timeAllotted = searchTime.timeCeiling = 2000000000;
         return;
     }
     if (searchTime.fixedMoveMs > 0) {

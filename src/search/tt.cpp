@@ -92,7 +92,12 @@ void ttStore(const Board& b, int depth, Move move, int score, int alpha, int bet
         type = score >= kMateBound ? kExact : kLowerBound;
         if (score >= kMateBound) depth = 128;
     } else if (score > alpha) {
-        type = kExact;
+        // A node that may not stand pat keeps the shallow floor when none of its captures
+        // and checks lifted it: that says nothing better was found among the moves tried,
+        // not what the position is worth. As an upper bound it still answers every window
+        // at or above the floor, and a shallower probe searches the node for itself (as a
+        // search without the entry would) instead of taking the floor for its value.
+        type = score == kShallowFloorScore ? kUpperBound : kExact;
     } else {
         type = score <= -kMateBound ? kExact : kUpperBound;
         if (score <= -kMateBound) depth = 128;

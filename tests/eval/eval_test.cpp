@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/search.h"
 #include "support.h"
 
 namespace {
@@ -256,6 +258,41 @@ TEST_F(Eval, BreakdownKeepsToItsBuffer) {
     evalBreakdown(b, small, 0);
     EXPECT_EQ(small[0], 'x');
     delete[] small;
+}
+
+}  // namespace
+
+namespace {
+
+// The square tables are built once, at start-up, with the factor drawn there (3 for the
+// tests): a defactor command after start-up changes the stored factor, and neither the
+// tables nor a board's square sum, not even after a search and a new game.
+TEST_F(Eval, ADefactorAfterStartUpLeavesTheSquareTables) {
+    EXPECT_EQ(squareTable[kWhite][kPawn][sq("g2")], 24);
+    EXPECT_EQ(squareTable[kBlack][kPawn][sq("g7")], 24);
+    EXPECT_EQ(squareTable[kWhite][kKing][sq("g1")], 6);
+    std::int32_t before[2][7][64];
+    std::memcpy(before, squareTable, sizeof before);
+    const int saved = personality.defactor;
+    ensureHashTables();
+    testing::internal::CaptureStdout();
+    handleCommand("defactor 10");
+    EXPECT_EQ(personality.defactor, 10);
+    handleCommand("variant crazyhouse");
+    handleCommand("force");
+    handleCommand("e2e4");
+    copyBoard(gameBoard, searchBoard);
+    personality.sd = 3;
+    Move move;
+    int score;
+    rootSearch(32, move, score);
+    personality.sd = 0;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::memcmp(before, squareTable, sizeof before), 0);
+    // e2e4 took the pawn off e2 (-6 x 3) and put it on e4 (+2 x 3).
+    EXPECT_EQ(gameBoard.historyIndex, 2);
+    EXPECT_EQ(gameBoard.squareBonus, 24);
+    personality.defactor = saved;
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // giving way to the next command.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/harness.h"
@@ -199,6 +201,7 @@ TEST(PerftCommand, ShortCountsFinishAndDeepOnesGiveWayToTheNextCommand) {
     EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: 197281");
     EXPECT_EQ(lines.back().rfind("Time: ", 0), 0u);
     e.send("perft 8");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the count has begun
     lines = e.sync();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "");
@@ -210,6 +213,31 @@ TEST(PerftCommand, ShortCountsFinishAndDeepOnesGiveWayToTheNextCommand) {
     EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: 20");
     EXPECT_EQ(e.quit(), 0);
     EXPECT_EQ(e.errorOutput(), "");
+}
+
+// The lines that were already waiting when a count began were sent with it: they run
+// after it, however long it takes (a script's "perft 6" and "quit" never printed the
+// total). The count of depth 6 takes longer than the quarter second that any count runs.
+TEST(PerftCommand, LinesSentWithTheCountRunAfterIt) {
+    for (const char* after : {"ping 7\n", "quit\n"}) {
+        SCOPED_TRACE(after);
+        EngineProcess e;
+        ASSERT_TRUE(e.start());
+        e.sendRaw(std::string("xboard\nvariant crazyhouse\nforce\nperft 6\n") + after);
+        bool found = false;
+        std::vector<std::string> lines = e.readUntil("Nodes searched: ", 60000, &found);
+        EXPECT_TRUE(found);
+        for (const std::string& l : lines) EXPECT_EQ(l.find("Perft stopped"), std::string::npos);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Nodes searched: 120812942");
+        if (after[0] == 'p') {
+            e.readUntil("pong 7", 20000, &found);
+            EXPECT_TRUE(found);
+            EXPECT_EQ(e.quit(), 0);
+        } else {
+            EXPECT_EQ(e.waitExit(), 0);
+        }
+    }
 }
 
 }  // namespace

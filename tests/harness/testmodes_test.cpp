@@ -366,4 +366,39 @@ TEST(TestModesProgram, ModesRunFromTheCommandLineAndExitWithStatusZero) {
     }
 }
 
+// No interface keeps a clock in the test mode: the settings file's depth limit alone ends
+// each search (the clock rules cut them to 750 ms, so that the totals depended on the
+// machine), and with the start-up draw fixed by -seed two runs count the same nodes.
+TEST(TestModesProgram, ADepthLimitAloneEndsEachSearchAndSeededRunsRepeat) {
+    const std::string dir = makeTemporaryDirectory();
+    std::ofstream(dir + "/game.bpgn") << "1A. e4 1a. e5 2A. Nf3 2a. Nc6 3A. Bc4 1-0\n";
+    std::ofstream(dir + "/mw-5k.q.HollowMR.Brisk83.ini") << "sd 7\n";
+    std::string totalsOfRuns[2];
+    for (std::string& runTotals : totalsOfRuns) {
+        EngineProcess engine;
+        EngineProcess::Options options;
+        options.args = {"test", "game.bpgn", "-seed", "1"};
+        options.directory = dir;
+        ASSERT_TRUE(engine.start(options));
+        EXPECT_EQ(engine.waitExit(60000), 0);
+        int reports = 0;
+        for (const std::string& line : engine.allLines()) {
+            if (line.rfind("Found move: ", 0) == 0) {
+                ++reports;
+                EXPECT_NE(line.find(" fply: 6 "), std::string::npos) << line;
+            }
+            if (line.rfind("Time      : Time Alloc: ", 0) == 0) {
+                EXPECT_EQ(line.rfind("Time      : Time Alloc: 2000000000 ", 0), 0u) << line;
+            }
+            if (line.rfind(" Searches overall: ", 0) == 0 ||
+                line.rfind("QSearches overall: ", 0) == 0)
+                runTotals += line + "\n";
+        }
+        EXPECT_EQ(reports, 5);
+    }
+    EXPECT_NE(totalsOfRuns[0], "");
+    EXPECT_EQ(totalsOfRuns[0], totalsOfRuns[1]);
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
 }  // namespace

@@ -111,9 +111,48 @@ TEST_F(Tells, MoveTellEndsSittingAndMakesTheEngineMove) {
     EXPECT_STREQ(text, "g1f3");
 }
 
+// A tell that begins with the word hi, hi!, hello or hiya is answered whatever follows;
+// an introduction with the word written otherwise is not (two partners answering each
+// other's introductions would never stop), and neither are the peers' greetings.
+TEST_F(Tells, GreetingsByTheirFirstWord) {
+    const struct {
+        const char* tell;
+        const char* reply;
+    } cases[] = {
+        {"ptell hi", "tellics ptell hi!\n"},
+        {"ptell hello there", "tellics ptell hi!\n"},
+        {"ptell hi partner", "tellics ptell hi!\n"},
+        {"ptell HIYA folks, good luck", "tellics ptell hi!\n"},
+        {"ptell hi! how are you", "tellics ptell hi!\n"},
+        {"ptell   Hello    partner", "tellics ptell hi!\n"},
+        {"ptell hey", "tellics ptell hi!\n"},
+        {"ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I "
+         "understand and please visit https://marrowick.example.org/",
+         ""},
+        {"ptell Hello! I am Sjeng and hope you enjoy playing with me.", ""},
+        {"ptell partner Fairy-Stockfish is an engine. Ask it 'help' for supported commands.", ""},
+        {"ptell hello, partner", ""},
+        {"ptell hey partner", ""},
+        {"ptell hiyaa", "tellics ptell Sorry , I didn't understand hiyaa \n"},
+        {"ptell history", "tellics ptell Sorry , I didn't understand history \n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.tell), c.reply) << c.tell;
+}
+
 TEST_F(Tells, TellsWithoutMeaning) {
     EXPECT_EQ(run("ptell dance now"), "tellics ptell Sorry , I didn't understand dance now\n");
     EXPECT_EQ(run("ptell blorp"), "tellics ptell Sorry , I didn't understand blorp \n");
+    // "move" is named in the help's command list but is no command; "move MOVE" is a
+    // move tell.
+    bughouseState.engineSitting = 1;
+    EXPECT_EQ(run("ptell move"), "tellics ptell Sorry , I didn't understand move \n");
+    EXPECT_EQ(run("ptell MOVE now"), "tellics ptell Sorry , I didn't understand MOVE now\n");
+    EXPECT_EQ(bughouseState.engineSitting, 1);
+    EXPECT_EQ(bughouseState.partnerSaidGo, 0);
+    EXPECT_EQ(control.stopSearch, 0);
+    EXPECT_EQ(run("ptell move e2e4"), "");
+    EXPECT_EQ(bughouseState.engineSitting, 0);
+    EXPECT_EQ(control.moveNow, 1);
     // Never an apology for an apology or an acknowledgement.
     EXPECT_EQ(run("ptell Sorry, I didn't understand you"), "");
     EXPECT_EQ(run("ptell OK, fine"), "");

@@ -119,7 +119,7 @@ TEST(VocabularyProcess, ThePartnersWordsThatEndTheMatedWait) {
     } cases[] = {
         {"ptell you can move", true},
         {"ptell fast", true},
-        {"ptell move", true},
+        {"ptell play", true},
         {"ptell I am forcedly mated (dead). Tell me 'go' to start moving into it.", true},
         {"ptell dead", true},
         {"ptell x", true},

@@ -21,8 +21,16 @@
 
 namespace {
 
-// The weights start-up draws at random, fixed, so that every run searches alike.
-const Lines kFixedWeights{"nullreduct 2", "nkfactor 5", "defactor 3"};
+// The weights start-up draws at random, fixed, so that every run searches alike: the
+// seed fixes the draw (defactor 3, which only start-up puts into the square tables),
+// the commands the weights read at each use.
+const Lines kFixedWeights{"nullreduct 2", "nkfactor 5"};
+EngineProcess::Options fixedDraw() {
+    EngineProcess::Options options;
+    options.args = {"-seed", "1"};
+    return options;
+}
+const EngineProcess::Options kFixedDraw = fixedDraw();
 // Black to move and lost: from iteration 6 on the score is -10000 or worse, and the
 // first move fails in iterations 4 and 5 too. Under "sd 12" it reported an allotment
 // of 2147483647 and lost on time.
@@ -91,7 +99,7 @@ TEST(ClockCeiling, HoldsUnderTheDoublingsOfTheRootSearch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineSession e;
-        ASSERT_TRUE(e.start());
+        ASSERT_TRUE(e.start(kFixedDraw));
         const Report r = think(e, c.fen, c.moves, c.control, c.centis);
         EXPECT_NE(r.move, "");
         EXPECT_EQ(r.allotted, c.allotted);
@@ -127,7 +135,7 @@ TEST(TimeControl, LevelAndStSetTheAllotment) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineSession e;
-        ASSERT_TRUE(e.start());
+        ASSERT_TRUE(e.start(kFixedDraw));
         Lines control = c.control;
         control.push_back("sd 3");
         const Report r = think(e, nullptr, c.moves, control, c.centis);
@@ -153,7 +161,7 @@ TEST(TimeControl, TheAllotmentIsSpentAndNoMore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineSession e;
-        ASSERT_TRUE(e.start());
+        ASSERT_TRUE(e.start(kFixedDraw));
         const Report r = think(e, nullptr, {}, c.control, c.centis);
         EXPECT_NE(r.move, "");
         EXPECT_EQ(r.allotted, c.allotted);
@@ -171,7 +179,7 @@ TEST(DepthLimit, TheClockStillEndsTheSearch) {
     for (const char* limit : {"sd 15", "sd 14"}) {
         SCOPED_TRACE(limit);
         EngineSession e;
-        ASSERT_TRUE(e.start());
+        ASSERT_TRUE(e.start(kFixedDraw));
         const Report r = think(e, nullptr, {}, {limit}, 200);
         EXPECT_NE(r.move, "");
         EXPECT_EQ(r.allotted, 100);
@@ -184,7 +192,7 @@ TEST(DepthLimit, TheClockStillEndsTheSearch) {
 // reported an empty move over and over and never played).
 TEST(DepthLimit, OneIterationPlaysExactlyOneMove) {
     EngineSession e;
-    ASSERT_TRUE(e.start());
+    ASSERT_TRUE(e.start(kFixedDraw));
     const Report r = think(e, nullptr, {}, {"sd 1"}, 6000);
     ASSERT_NE(r.move, "");
     EXPECT_EQ(r.fply, 1);
@@ -211,7 +219,7 @@ TEST(ThinkingLines, TimeColumnInXboardModeCountsFromTheStart) {
     for (bool xboard : {true, false}) {
         SCOPED_TRACE(xboard ? "xboard" : "console");
         EngineSession e;
-        ASSERT_TRUE(e.start());
+        ASSERT_TRUE(e.start(kFixedDraw));
         const Report r = think(e, nullptr, {}, {"level 0 1 0"}, 6000, xboard);
         ASSERT_NE(r.move, "");
         std::vector<int> columns;

@@ -20,9 +20,9 @@ struct EngineSession {
     Lines seen;               // everything read so far
     bool wholeLines = false;  // upTo matches whole lines rather than parts of them
 
-    // Started, and past the start-up report of the hash tables.
-    bool start() {
-        if (!process.start()) return false;
+    // Started (with the options given), and past the start-up report of the hash tables.
+    bool start(const EngineProcess::Options& options = {}) {
+        if (!process.start(options)) return false;
         process.readUntil(
             "Created 16777216 byte transposition table and 4194304 byte learn table.");
         return true;

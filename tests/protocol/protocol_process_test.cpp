@@ -200,6 +200,33 @@ TEST(Dispatcher, FullGameRecordRefusesTheMove) {
     EXPECT_EQ(e.quit(), 0);
 }
 
+// Under an interface the thinking lines give mates as 100000 + N and -100000 - N (the
+// interface shows them as mates, not as three hundred pawns).
+TEST(ThinkingLines, MatesInTheInterfaceForm) {
+    const struct {
+        const char* fen;
+        const char* line;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/4K3[R] w - - 0 1", "  1  100001 "},  // R@a8 mates
+        {"k7/2K5/8/8/8/8/8/8[Q] b - - 0 1", "  3  -100001 "},     // Ka7, then Q@b7 mates
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EngineProcess e;
+        ASSERT_TRUE(e.start());
+        afterStartUp(e);
+        for (const char* line : {"xboard", "new", "variant crazyhouse", "force", "post", "sd 4"})
+            e.send(line);
+        e.send(std::string("setboard ") + c.fen);
+        e.send("analyze");
+        bool found = false;
+        e.readUntil(c.line, 20000, &found);
+        EXPECT_TRUE(found);
+        e.send("exit");
+        EXPECT_EQ(e.quit(), 0);
+    }
+}
+
 TEST(Exit, LeavesAnalysisAndOtherwiseEndsTheEngine) {
     EngineProcess e;
     ASSERT_TRUE(e.start());

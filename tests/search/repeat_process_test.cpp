@@ -1,13 +1,16 @@
-// A search with fixed weights and a depth limit repeats exactly, through the real
-// executable: fresh engines, whatever personality their start-up drew, searching one
-// position with the same commanded weights count the same nodes, and a commanded weight
-// is the one searched with. (The square
-// tables once kept the factor start-up drew, whatever "defactor" said later, so that
-// runs differed from one start-up to the next.)
+// A search with a depth limit repeats exactly, through the real executable, when the
+// start-up draw is fixed: fresh engines started with the same "-seed N" count the same
+// nodes. The square tables take the defactor of that draw and only start-up builds
+// them: a defactor that comes later (a command, the settings file, the command line)
+// leaves the search as it was, and a seed that draws another factor searches another
+// tree.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
@@ -20,13 +23,21 @@ struct Counts {
     bool operator==(const Counts&) const = default;
 };
 
-// One fresh engine: the weights, the position, a depth limit, clocks far longer than the
-// search, and "go"; the counts of its report.
-Counts searchOnce(const char* variant, const char* fen, const Lines& weights, int depth) {
+const std::string kIni = "mw-5k.q.HollowMR.Brisk83.ini";
+
+// One fresh engine started with the command-line words and the settings file given:
+// the commands, the position, a depth limit, clocks far longer than the search, and
+// "go"; the counts of its report.
+Counts searchOnce(const std::vector<std::string>& args, const std::string& settings,
+                  const char* variant, const char* fen, const Lines& commands, int depth) {
     EngineSession e;
-    if (!e.start()) return {};
+    EngineProcess::Options options;
+    options.args = args;
+    options.directory = makeTemporaryDirectory();
+    if (!settings.empty()) std::ofstream(options.directory + "/" + kIni) << settings;
+    if (!e.start(options)) return {};
     e.send({"easy", std::string("variant ") + variant, "force"});
-    e.send(weights);
+    e.send(commands);
     e.send({std::string("setboard ") + fen, "sd " + std::to_string(depth), "time 360000",
             "otim 360000", "go"});
     Lines before;
@@ -36,12 +47,16 @@ Counts searchOnce(const char* variant, const char* fen, const Lines& weights, in
         std::sscanf(l.c_str(), "Found move: %*s %*d fply: %*d searches: %lld quiesces: %lld",
                     &c.searches, &c.quiesces);
     e.finish();
+    std::filesystem::remove_all(options.directory);
     return c;
 }
 
-const Lines kWeights{"nullreduct 2", "nkfactor 5", "defactor 3"};
+// Seeds 1 and 9 draw defactor 3 and 2; both draw nullreduct 3, and nkfactor is set.
+const std::vector<std::string> kSeed{"-seed", "1"};
+const std::vector<std::string> kOtherFactorSeed{"-seed", "9"};
+const Lines kWeights{"nkfactor 5"};
 
-TEST(RepeatableSearch, SameWeightsAndDepthCountTheSameNodes) {
+TEST(RepeatableSearch, TheSameSeedCountsTheSameNodesAndALaterDefactorChangesNothing) {
     struct Case {
         const char* variant;
         const char* fen;
@@ -53,16 +68,43 @@ TEST(RepeatableSearch, SameWeightsAndDepthCountTheSameNodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
-        const Counts first = searchOnce(c.variant, c.fen, kWeights, c.depth);
+        auto search = [&](const std::vector<std::string>& args, const std::string& settings,
+                          const Lines& commands) {
+            return searchOnce(args, settings, c.variant, c.fen, commands, c.depth);
+        };
+        const Counts first = search(kSeed, "", kWeights);
         ASSERT_NE(first.move, "");
         ASSERT_GT(first.searches, 0);
         for (int run = 1; run < 3; ++run)
-            EXPECT_EQ(searchOnce(c.variant, c.fen, kWeights, c.depth), first) << "run " << run;
-        // The square-table factor as commanded: another factor searches another tree.
-        Lines other = kWeights;
-        other.back() = "defactor 10";
-        const Counts changed = searchOnce(c.variant, c.fen, other, c.depth);
-        EXPECT_NE(changed.searches, first.searches);
+            EXPECT_EQ(search(kSeed, "", kWeights), first) << "run " << run;
+        // However a defactor arrives after start-up's draw, the tables keep the drawn one.
+        Lines late = kWeights;
+        late.push_back("defactor 10");
+        EXPECT_EQ(search(kSeed, "", late), first) << "command";
+        EXPECT_EQ(search(kSeed, "defactor 10\n", kWeights), first) << "settings file";
+        std::vector<std::string> words = kSeed;
+        words.insert(words.end(), {"-defactor", "10"});
+        EXPECT_EQ(search(words, "", kWeights), first) << "command line";
+        // The draw decides: a seed that draws another factor searches another tree.
+        EXPECT_NE(search(kOtherFactorSeed, "", kWeights).searches, first.searches);
+    }
+}
+
+// The seed takes a number; anything else is reported and the draw follows the clock.
+TEST(RepeatableSearch, ABadSeedIsReported) {
+    for (const char* word : {"x", "-1", "4294967296", "12ab"}) {
+        SCOPED_TRACE(word);
+        EngineProcess e;
+        EngineProcess::Options options;
+        options.args = {"-seed", word};
+        ASSERT_TRUE(e.start(options));
+        bool found = false;
+        e.readUntil(std::string("Error (bad seed): -seed takes a number from 0 to 4294967295, "
+                                "not \"") +
+                        word + "\"; the draw follows the clock",
+                    20000, &found, true);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(e.quit(), 0);
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "movegen/movegen.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
+#include "search/scores.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -219,6 +222,111 @@ TEST_F(Root, ExactTableEntryStartsDeeper) {
     std::string out = run(kOpening, move, score);
     EXPECT_EQ(out.rfind("  5      15      0       0  b1c3 <already searched>\n", 0), 0u) << out;
     EXPECT_NE(out.find("fply: 5 "), std::string::npos) << out;
+}
+
+// The shallow floor, either way, is no result of a search: the root searches such a
+// position from its first iteration and does not report it as searched.
+TEST_F(Root, AFloorScoreInTheTableIsNotASearchedResult) {
+    const SearchHooks saved = searchHooks;
+    searchHooks.waitForInput = [] {};  // the analysis at its depth limit goes on at once
+    for (int floor : {-kShallowFloorScore, kShallowFloorScore}) {
+        SCOPED_TRACE(floor);
+        ttClear();
+        setUpFen(gameBoard, kOpening);
+        copyBoard(gameBoard, searchBoard);
+        ttStore(searchBoard, 12, makeMoveWord(sq("b1"), sq("c3"), kKnight), floor, -32000, 32000);
+        personality.sd = 3;
+        control.analyzeMode = 1;  // every line is posted
+        Move move;
+        int score;
+        std::string out = run(kOpening, move, score);
+        control.analyzeMode = 0;
+        EXPECT_EQ(out.find("already searched"), std::string::npos) << out;
+        EXPECT_EQ(out.rfind("  1  ", 0), 0u) << out;
+        EXPECT_EQ(out.find(std::to_string(floor)), std::string::npos) << out;
+    }
+    searchHooks = saved;
+}
+
+// Lines of a thinking output without the columns that depend on the clock and on what
+// the table held before: iteration, score and moves.
+std::vector<std::string> iterationsScoresAndLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : out + "\n") {
+        if (c != '\n' && c != '\r') {
+            line += c;
+            continue;
+        }
+        int iteration, score, centis;
+        long long nodes;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%d %d %d %lld %n", &iteration, &score, &centis, &nodes,
+                        &used) == 4)
+            lines.push_back(std::to_string(iteration) + " " + std::to_string(score) + " " +
+                            line.substr(std::size_t(used)));
+        line.clear();
+    }
+    return lines;
+}
+
+long long pollsLeft = 0;
+
+// After pondering, the opponent's reply hangs a piece that the engine takes at once: a
+// shallow node of the ponder search that may not stand pat found nothing to lift its
+// floor. The engine's own search must report what a search from an empty table reports
+// (it showed "5 10000 0 0 h6g5 <already searched>", then a hundred pawns from the first
+// iteration on).
+TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
+    const struct {
+        const char* fen;
+        const char* reply;
+    } cases[] = {
+        {"r1bqkbnr/ppp2pp1/n2pp2p/1N6/8/3P3N/PPP1PPPP/R1BQKB1R[] w KQkq - 0 5", "c1g5"},
+        {"r2qkb1r/ppp1pppp/2np1n2/5b2/Q2P4/N1P5/PP2PPPP/R1B1KBNR[] w KQkq - 4 5", "a4c6"},
+    };
+    const SearchHooks saved = searchHooks;
+    // The opponent's move "arrives" after a fixed number of nodes.
+    searchHooks.searchPollInput = [] {
+        if (--pollsLeft == 0) control.stopSearch = 1;
+    };
+    searchHooks.waitForInput = [] {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        std::vector<std::string> reports[2];
+        for (bool pondered : {true, false}) {
+            ttClear();
+            historyReset();
+            setUpFen(gameBoard, c.fen);
+            gameBoard.engineColour = opposite(gameBoard.sideToMove);
+            control.gameActive = 1;
+            control.stopSearch = 0;
+            if (pondered) {
+                pollsLeft = 300000;
+                testing::internal::CaptureStdout();
+                ponder();
+                testing::internal::GetCapturedStdout();
+            }
+            pollsLeft = -1;
+            makeMove(gameBoard, textToMove(gameBoard, c.reply));
+            copyBoard(gameBoard, searchBoard);
+            control.stopSearch = 0;
+            control.analyzeMode = 1;  // every line is posted
+            personality.sd = 7;
+            Move move;
+            int score;
+            testing::internal::CaptureStdout();
+            rootSearch(32, move, score);
+            const std::string out = testing::internal::GetCapturedStdout();
+            control.analyzeMode = 0;
+            EXPECT_EQ(out.find("already searched"), std::string::npos) << out;
+            reports[pondered] = iterationsScoresAndLines(out);
+        }
+        ASSERT_GE(reports[0].size(), 6u);
+        EXPECT_EQ(reports[1], reports[0]);
+    }
+    searchHooks = saved;
+    control.gameActive = 0;
 }
 
 TEST_F(Root, MateFoundEndsTheIterations) {

@@ -113,6 +113,47 @@ TEST_F(Thinking, PostsCloserThanTwentyMillisecondsAreDropped) {
     EXPECT_EQ(post(10, 500).back(), '\n');
 }
 
+// An interface reads mate scores as 100000 + N (mate in N moves) and -100000 - N (mated
+// in N moves); the console keeps the search's own scores. Both lines an interface
+// parses use the form: the thinking line and the table's "already searched".
+TEST_F(Thinking, MateScoresInTheInterfaceForm) {
+    setLine(1);
+    const struct {
+        int score, xboard;
+    } cases[] = {
+        {29990, 100001},
+        {29980, 100002},
+        {30000 - 170, 100017},
+        {-29990, -100001},
+        {-29970, -100003},
+        {-29975, -100003},
+        {20001, 101000},
+        {-20001, -101000},
+        {20000, 20000},
+        {-20000, -20000},
+        {-18000, -18000},
+        {10000, 10000},
+        {0, 0},
+    };
+    for (const auto& c : cases) {
+        for (int xboard : {1, 0}) {
+            control.xboardMode = xboard;
+            const int want = xboard ? c.xboard : c.score;
+            std::string out = post(c.score);
+            int iteration = 0, score = 0;
+            std::sscanf(out.c_str(), "%d %d", &iteration, &score);
+            EXPECT_EQ(score, want) << c.score << (xboard ? " xboard " : " console ") << out;
+
+            testing::internal::CaptureStdout();
+            xboardReporter.onAlreadySearched(4, c.score, searchState.pvTable[0][0]);
+            char expect[96];
+            std::snprintf(expect, sizeof expect,
+                          "  4  %6d      0       0  g1f3 <already searched>\n", want);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), expect);
+        }
+    }
+}
+
 TEST_F(Thinking, MateKibitzInXboardModeOnly) {
     setLine(1);
     control.stopSearch = 1;

@@ -128,6 +128,24 @@ TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
     EXPECT_EQ(allot(1000, 1000), 40);
 }
 
+// Without an interface's clock (the test modes) a depth limit alone ends the search, in
+// both variants; without a depth limit the clock rules stand.
+TEST_F(Timing, TheTestModesHaveNoClockUnderADepthLimit) {
+    searchTime.noInterfaceClock = 1;
+    for (bool bughouse : {false, true}) {
+        SCOPED_TRACE(bughouse);
+        if (bughouse) selectBughouse(searchBoard);
+        personality.sd = 6;
+        EXPECT_EQ(allot(60000, 60000), 2000000000);
+        EXPECT_EQ(searchTime.timeCeiling, 2000000000);
+        EXPECT_EQ(allot(1000, 1000), 2000000000);
+        personality.sd = 0;
+        EXPECT_EQ(allot(60000, 60000), bughouse ? 90 : 750);
+    }
+    searchTime.noInterfaceClock = 0;
+    selectCrazyhouse(searchBoard);
+}
+
 // However the root search lengthens the allotment, it stays at the ceiling.
 TEST_F(Timing, LimitHoldsTheAllotmentAtTheCeiling) {
     allot(20000, 20000);

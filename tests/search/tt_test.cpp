@@ -78,6 +78,31 @@ TEST_F(Table, MateScoresAreExactAtDepth128) {
     EXPECT_EQ(e->depth, 128);
 }
 
+// The kind of entry a result makes, by where it lies in the node's window. The shallow
+// floor inside the window is what a node that may not stand pat keeps when nothing it
+// tried lifted it: no value, so never an exact one.
+TEST_F(Table, ResultsAgainstTheWindow) {
+    const struct {
+        int score, alpha, beta, bound;
+    } cases[] = {
+        {50, -100, 100, kExact},
+        {150, -100, 100, kLowerBound},
+        {-150, -100, 100, kUpperBound},
+        {-10000, -32000, 32000, kUpperBound},
+        {-10000, -10001, -9999, kUpperBound},
+        {-9999, -32000, 32000, kExact},
+    };
+    for (const auto& c : cases) {
+        ttClear();
+        ttStore(b, 8, kNoMove, c.score, c.alpha, c.beta);
+        const TTEntry* e = ttProbe(b);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(ttBound(*e), c.bound) << c.score << " in " << c.alpha << ".." << c.beta;
+        EXPECT_EQ(e->score, c.score);
+        EXPECT_EQ(e->depth, 8);
+    }
+}
+
 TEST_F(Table, CurrentEntriesAreProtected) {
     ttStore(b, 20, kNoMove, 10, -100, 100);  // exact, depth 20
     ttStore(b, 20, kNoMove, 30, -100, 100);
