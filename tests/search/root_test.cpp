@@ -286,7 +286,8 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
         {"r2qkb1r/ppp1pppp/2np1n2/5b2/Q2P4/N1P5/PP2PPPP/R1B1KBNR[] w KQkq - 4 5", "a4c6"},
     };
     const SearchHooks saved = searchHooks;
-    // The opponent's move "arrives" after a fixed number of nodes.
+    // The opponent's move "arrives" after a fixed number of nodes (polls come every
+    // kPollInterval nodes).
     searchHooks.searchPollInput = [] {
         if (--pollsLeft == 0) control.stopSearch = 1;
     };
@@ -302,7 +303,7 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
             control.gameActive = 1;
             control.stopSearch = 0;
             if (pondered) {
-                pollsLeft = 300000;
+                pollsLeft = 300000 / kPollInterval;
                 testing::internal::CaptureStdout();
                 ponder();
                 testing::internal::GetCapturedStdout();
