@@ -18,6 +18,10 @@ void waitingCheck();
 // move received a piece. A running move decision searches again from the game board;
 // one that sits re-decides.
 void handsChanged(bool engineGained);
+// Run by the partner's tells that let the engine move (go, a move, sitting or mated,
+// cancel): it stops sitting, and a move decision that is searching keeps the word for
+// when its search ends.
+void partnerLetsMove();
 
 // Partner tells. partnerTell takes the whole tell and answers 1 when it was handled
 // by a reply (or needs none), 0 when it changed the engine's state or sent a server

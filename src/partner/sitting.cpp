@@ -15,12 +15,30 @@ bool deciding = false;      // a move decision runs (its searches and its waits)
 bool waitingMated = false;  // ... and waits, mated, without a search
 bool handsMoved = false;    // the game board's hands changed during this pass
 bool piecesCame = false;    // ... and the side to move received a piece
+// ... and the partner has let the engine move (go, a move, sitting or mated, cancel)
+// since the last search that ended with a verdict: a word that came while the engine
+// searched counts when the search ends, as if it had come then.
+bool partnerLetGo = false;
+// When the decision began (the interface's clock was read then): a search that starts
+// later in the decision is allotted from what is left of that clock.
+std::int32_t decisionStart = 0;
+
+// The next search of this decision gets an allotment of its own, counted from now.
+void freshAllotment() { gameBoard.timeStamp = nowMs(); }
 
 // One search on a fresh copy of the game. In bughouse the opponent is expected to
 // receive a pawn and a knight from its partner unless ours sits or said "go": that
 // expectation lives only on the search board, set up here before the search starts.
 void searchPass(Move& move, int& score) {
     copyBoard(gameBoard, searchBoard);
+    // The clock as it stands: the time this decision has spent is gone from it, so
+    // the allotment and its ceiling are computed from what is left.
+    const Colour own = engineColour(searchBoard);
+    const std::int32_t spent = std::int32_t(gameBoard.timeStamp) - decisionStart;
+    if (spent > 0) {
+        const std::int32_t left = clockOf(gameBoard, own) - spent;
+        setClock(searchBoard, own, left > 0 ? left : 0);
+    }
     bughouseState.partnerMove = kNoMove;
     handsMoved = piecesCame = false;
     if (!isCrazyhouse(gameBoard) && !bughouseState.partnerSitting && !bughouseState.partnerSaidGo) {
@@ -50,15 +68,18 @@ bool stillOurs(std::int32_t version) {
 enum class MatedWaitEnd { play, searchAndPlay, redecide, leave };
 
 // The engine is mated and sits: it waits until its partner (or the interface) lets it
-// move, or pieces arrive that may save it.
-MatedWaitEnd waitWhileMated(std::int32_t version) {
+// move, or pieces arrive that may save it. letGo: the partner let it move while it
+// searched; that word, or a "?" that came then, ends the wait before it blocks.
+MatedWaitEnd waitWhileMated(std::int32_t version, bool letGo) {
     waitingMated = true;
     MatedWaitEnd end;
     for (;;) {
-        waitForInput();
+        if (!letGo && !control.moveNow) waitForInput();
+        letGo = letGo || partnerLetGo;
+        partnerLetGo = false;
         if (!stillOurs(version)) {
             end = MatedWaitEnd::leave;
-        } else if (control.moveNow || !bughouseState.engineSitting) {
+        } else if (control.moveNow || letGo || !bughouseState.engineSitting) {
             end = MatedWaitEnd::play;  // "?", or the partner's go, move, sitting, cancel
         } else if (piecesCame) {
             end = MatedWaitEnd::redecide;  // more for the opponent cannot save it
@@ -85,12 +106,19 @@ void handsChanged(bool engineGained) {
     control.searchAgain = 1;
 }
 
+void partnerLetsMove() {
+    stopSitting();
+    if (deciding) partnerLetGo = true;
+}
+
 void thinkAndMove(Move& move) {
     searchState.overallSearches += searchState.searchNodes;
     searchState.overallQuiesces += searchState.quiesceNodes;
     searchState.pondering = 0;
     searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
     deciding = true;
+    partnerLetGo = false;
+    decisionStart = std::int32_t(gameBoard.timeStamp);
     const std::int32_t version = gameBoardVersion;
     bool matedTold = false;    // the mated tells went out during this decision
     bool mayWaitMated = true;  // cleared once the interface's "go" ended a mated wait
@@ -98,9 +126,16 @@ void thinkAndMove(Move& move) {
     for (;;) {
         searchPass(move, score);
         // New hands: a new search from the game board, and no verdict on the old one.
+        // It has an allotment of its own: counted from the search's old start, it would
+        // be spent at once, and the first iteration's move would be played.
         if (handsMoved && !control.moveNow && control.gameActive && !control.forceMode &&
-            gameBoardVersion == version)
+            gameBoardVersion == version) {
+            freshAllotment();
             continue;
+        }
+        // What the partner said during the search counts for this verdict only.
+        const bool letGo = partnerLetGo;
+        partnerLetGo = false;
         // Analysis and force mode play no move: they never sit and never tell.
         const bool talks = !isCrazyhouse(gameBoard) && !control.analyzeMode && !control.forceMode;
         bool decided = false;  // a wait ended by the partner or "?": play now
@@ -114,7 +149,7 @@ void thinkAndMove(Move& move) {
                 }
                 waitForInput();
                 control.searchAgain = 1;
-                gameBoard.timeStamp = nowMs();
+                freshAllotment();
             }
             if (talks && score > -kMateBound && bughouseState.askedPartnerToSit) {
                 output("tellics ptell go (I am ok)\n");
@@ -130,7 +165,7 @@ void thinkAndMove(Move& move) {
                         matedTold = true;
                     }
                     bughouseState.engineSitting = 1;
-                    switch (waitWhileMated(version)) {
+                    switch (waitWhileMated(version, letGo)) {
                         case MatedWaitEnd::play:
                             decided = true;
                             break;
@@ -146,7 +181,7 @@ void thinkAndMove(Move& move) {
                             // off after its first iteration would not see the mate
                             // that may still be there.
                             stopSitting();
-                            gameBoard.timeStamp = nowMs();
+                            freshAllotment();
                             continue;
                         case MatedWaitEnd::leave:
                             decided = true;
@@ -155,7 +190,7 @@ void thinkAndMove(Move& move) {
                 }
             } else if (talks && playable && score <= -kMateBound && !bughouseState.partnerSitting) {
                 control.searchAgain = 1;
-                gameBoard.timeStamp = nowMs();
+                freshAllotment();
                 output("tellics ptell sit (I am in trouble)\n");
                 bughouseState.partnerSitting = 1;
                 bughouseState.askedPartnerToSit = 1;

@@ -274,6 +274,15 @@ bool rowMatches(const TellPhrase& row, const char* text) {
     return false;
 }
 
+// Whether the tell is the bare "sitting" with which a partner answers "sit", after
+// the engine asked its partner to sit.
+bool answersOwnSit(const char* text) {
+    if (!bughouseState.askedPartnerToSit) return false;
+    char buffer[kMaxLineChars + 2];
+    trimmed(text, int(std::strlen(text)), buffer, sizeof buffer);
+    return same(buffer, "sitting");
+}
+
 // The acknowledgement of a request or refusal.
 void acknowledge(const TellPhrase& row, const char* text) {
     const char* piece = row.match == T::piece ? pieceAfter(text, row.phrase) : "trades";
@@ -313,8 +322,7 @@ void startSitting() {
 void takePartnerMove(Move m) {
     bughouseState.partnerMove = m;
     control.moveNow = 1;
-    bughouseState.engineSitting = 0;
-    bughouseState.sitAnnounced = 0;
+    partnerLetsMove();
     control.stopSearch = 1;
 }
 
@@ -377,13 +385,15 @@ int partnerTell(const char* text) {
     switch (row->meaning) {
         case M::partnerSits:
             bughouseState.partnerSitting = 1;
-            stopSitting();
+            // The answer to the engine's own "sit" is no news: the partner sits as
+            // asked, and the engine's own sitting goes on.
+            if (!answersOwnSit(text)) partnerLetsMove();
             return 0;
         case M::partnerMated:
             // Sitting is its only hope of pieces: it keeps waiting, and hears that
             // its tell arrived.
             bughouseState.partnerSitting = 1;
-            stopSitting();
+            partnerLetsMove();
             output("tellics ptell OK, you sit\n");
             return 0;
         case M::sit:
@@ -394,7 +404,7 @@ int partnerTell(const char* text) {
         case M::go:
         case M::fast:
             bughouseState.partnerSaidGo = 1;
-            stopSitting();
+            partnerLetsMove();
             requestStop();
             return 0;
         case M::slow:
@@ -405,8 +415,7 @@ int partnerTell(const char* text) {
             return 0;
         case M::cancel:
             bughouseState.partnerSitting = 0;
-            bughouseState.engineSitting = 0;
-            bughouseState.sitAnnounced = 0;
+            partnerLetsMove();
             return 0;
         case M::abort:
             output("tellics abort\n");

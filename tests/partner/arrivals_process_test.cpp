@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -117,6 +118,101 @@ TEST(ArrivalsProcess, HoldingDuringTheSearchNeverGivesAFalseMate) {
             EXPECT_EQ(linesStarting(e.seen, "tellics ptell"), Lines{});
             e.finish();
         }
+    }
+}
+
+// A search that a holding interrupts starts again with an allotment of its own, computed
+// from the clock as it stands then: the ceiling is a tenth of what is left of the clock,
+// less the margin. Whenever the holding comes, the one report shows a search that used
+// its whole allotment (the restarted search, or the first one when its move was out
+// before the holding). Counted from the first search's start, a restart had only what
+// was left of the first allotment. On a clock of 1 s the ceiling (40 ms) holds the
+// bughouse allotment, and a restart gets less: a tenth of the clock less what the first
+// search spent, less the margin.
+TEST(ArrivalsProcess, ARestartedSearchIsAllottedFromTheClockAsItStands) {
+    initEngineForTests();
+    struct Run {
+        int clockCs;  // the engine's clock ("time")
+        int delay;    // of the holding after "go" (ms)
+    } runs[] = {{12000, 20}, {12000, 40}, {12000, 60}, {100, 10}, {100, 15}, {100, 25}};
+    std::vector<std::unique_ptr<Engine>> engines;
+    for (const Run& r : runs) {
+        engines.push_back(std::make_unique<Engine>());
+        Engine& e = *engines.back();
+        ASSERT_TRUE(e.start());
+        e.send({"variant bughouse", "force", "setboard " + kWinningFen,
+                "time " + std::to_string(r.clockCs), "otim 12000"});
+        e.sync();
+    }
+    for (std::size_t k = 0; k < engines.size(); ++k) {
+        engines[k]->send({"go"});
+        pause(runs[k].delay);
+        engines[k]->send({"holding [PNNBBQR] [n]"});
+    }
+    int shortestOnTheSmallClock = 1000;
+    for (std::size_t k = 0; k < engines.size(); ++k) {
+        const Run& r = runs[k];
+        SCOPED_TRACE("time " + std::to_string(r.clockCs) + ", holding after " +
+                     std::to_string(r.delay) + " ms");
+        Engine& e = *engines[k];
+        Lines before;
+        e.nextMove(&before);
+        const std::vector<FoundMove> found = foundMoves(before);
+        ASSERT_EQ(found.size(), 1u);
+        // Less a few milliseconds between the start of the allotment and the search.
+        EXPECT_GE(found[0].usedMs, found[0].allottedMs - 5);
+        if (r.clockCs == 12000) {
+            EXPECT_EQ(found[0].allottedMs, 90);
+        } else {
+            EXPECT_LE(found[0].allottedMs, 40);
+            EXPECT_GE(found[0].allottedMs, 30);
+            if (found[0].allottedMs < shortestOnTheSmallClock)
+                shortestOnTheSmallClock = found[0].allottedMs;
+        }
+        e.finish();
+    }
+    EXPECT_LT(shortestOnTheSmallClock, 40);
+}
+
+// A position from a game, White to move: once Black holds a rook, Kd1-e1 is mated by
+// R@d1 and d1d2 is the only move that is not mated at once. The rook arrives 30 to 90 ms
+// into the 90 ms search (and White's rook 5 ms later). The restarted search finds d1d2
+// (the other moves mated, it ends early); counted from the first search's start, a
+// restart that came after the first allotment was spent stopped after its first
+// iteration and played d1e1. A move out before the holding is the first search's, which
+// used its whole allotment.
+TEST(ArrivalsProcess, ARookThatArrivesLateInTheSearchIsSeen) {
+    initEngineForTests();
+    const std::string fen = "5rk1/ppp2pp1/3pP3/5Q2/6p1/2nP4/P1P2PPP/b1BK1B1R[PPPp] w - - 0 1";
+    const int delaysMs[] = {30, 45, 60, 75, 85, 90};
+    std::vector<std::unique_ptr<Engine>> engines;
+    for (std::size_t i = 0; i < std::size(delaysMs); ++i) {
+        engines.push_back(std::make_unique<Engine>());
+        Engine& e = *engines.back();
+        ASSERT_TRUE(e.start());
+        e.send({"variant bughouse", "force", "setboard " + fen, "time 900", "otim 900"});
+        e.sync();
+    }
+    for (std::size_t k = 0; k < engines.size(); ++k) {
+        engines[k]->send({"go"});
+        pause(delaysMs[k]);
+        engines[k]->send({"holding [PPP] [pr]"});
+        pause(5);
+        engines[k]->send({"holding [PPPR] [pr]"});
+    }
+    for (std::size_t k = 0; k < engines.size(); ++k) {
+        SCOPED_TRACE("holdings after " + std::to_string(delaysMs[k]) + " ms");
+        Engine& e = *engines[k];
+        Lines before;
+        const std::string move = e.nextMove(&before);
+        const std::vector<FoundMove> found = foundMoves(before);
+        ASSERT_EQ(found.size(), 1u);
+        if (move != "d1d2") {
+            EXPECT_TRUE(legalIn(fen, move)) << move;
+            EXPECT_EQ(found[0].allottedMs, 90) << move;
+            EXPECT_GE(found[0].usedMs, 85) << move;
+        }
+        e.finish();
     }
 }
 

@@ -30,15 +30,38 @@ inline Lines linesStarting(const Lines& lines, const std::string& prefix) {
 
 inline Lines tellsIn(const Lines& lines) { return linesStarting(lines, "tellics ptell "); }
 
+// A "Found move: " report: the move, its score and iterations, and the time its search
+// was allotted and used (ms).
+struct FoundMove {
+    std::string move;
+    int score = 0;
+    int iterations = 0;
+    int allottedMs = -1;
+    int usedMs = -1;
+};
+
+// The "Found move: " reports, in order.
+inline std::vector<FoundMove> foundMoves(const Lines& lines) {
+    std::vector<FoundMove> found;
+    for (const std::string& l : lines) {
+        char move[16];
+        FoundMove f;
+        if (std::sscanf(l.c_str(), "Found move: %15s %d fply: %d", move, &f.score, &f.iterations) >=
+            2) {
+            f.move = move;
+            found.push_back(f);
+        } else if (!found.empty()) {
+            std::sscanf(l.c_str(), "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d",
+                        &found.back().allottedMs, &found.back().usedMs);
+        }
+    }
+    return found;
+}
+
 // The scores of the "Found move: " reports, in order.
 inline std::vector<int> reportedScores(const Lines& lines) {
     std::vector<int> scores;
-    for (const std::string& l : lines) {
-        char move[16];
-        int score;
-        if (std::sscanf(l.c_str(), "Found move: %15s %d", move, &score) == 2)
-            scores.push_back(score);
-    }
+    for (const FoundMove& f : foundMoves(lines)) scores.push_back(f.score);
     return scores;
 }
 

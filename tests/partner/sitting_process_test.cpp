@@ -17,6 +17,7 @@
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
 #include "protocol/protocol.h"
+#include "search/scores.h"
 #include "support.h"
 
 namespace {
@@ -153,6 +154,114 @@ TEST(SittingProcess, WhatEndsTheMatedWait) {
     }
 }
 
+// Mated and waiting, the engine decides again when pieces arrive that do not save it
+// (two bishops: the new search runs for some tens of milliseconds and finds the mate
+// again). The partner's word that comes during that search counts when the search
+// ends: a "dead", "sitting" or "I am mated" (or Sjeng's "x" and "dead" together), which
+// the search goes on through, makes the engine play as the word would in the wait,
+// without waiting for another line. A "go", a move or the interface's "?" stop the
+// search, and the engine plays.
+TEST(SittingProcess, AWordDuringTheRedecisionOfTheMatedWaitCounts) {
+    initEngineForTests();
+    struct Case {
+        Lines words;
+        int delay;          // after the holding (ms)
+        bool searchGoesOn;  // through the word, to the mate
+    } cases[] = {
+        {{"ptell dead"}, 5, true},
+        {{"ptell dead"}, 20, true},
+        {{"ptell sitting"}, 10, true},
+        {{"ptell I am mated"}, 30, true},
+        {{"ptell x", "ptell dead"}, 10, true},
+        {{"ptell go"}, 10, false},
+        {{"ptell B@a5"}, 20, false},
+        {{"?"}, 10, false},
+    };
+    std::vector<std::unique_ptr<Engine>> engines;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        engines.push_back(std::make_unique<Engine>());
+        Engine& e = *engines.back();
+        ASSERT_TRUE(e.start());
+        e.send({"variant bughouse", "force", std::string("setboard ") + kMatedFen, "time 12000",
+                "otim 12000", "go"});
+    }
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        EXPECT_EQ(tellsIn(engines[i]->upTo(kGo)), (Lines{kMated, kGo})) << cases[i].words[0];
+        EXPECT_EQ(movesIn(engines[i]->sync()), Lines{}) << cases[i].words[0];
+    }
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        engines[i]->send({"holding [Q] [bb]"});
+        pause(cases[i].delay);
+        engines[i]->send(cases[i].words);
+    }
+    const std::string after = "k7/2K5/2N5/3p4/2PPP3/8/8/8[Qbb] b - - 0 1";
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.words.back() + " " + std::to_string(c.delay) + " ms after the holding");
+        Engine& e = *engines[i];
+        Lines before;
+        const std::string move = e.nextMove(&before, 5000);
+        EXPECT_TRUE(legalIn(after, move)) << move;
+        if (c.searchGoesOn) {
+            // Mated within nine moves again: without the word it would wait on.
+            const std::vector<int> scores = reportedScores(before);
+            ASSERT_FALSE(scores.empty());
+            EXPECT_LE(scores.back(), -mateScore(9));
+        }
+        e.sync();
+        EXPECT_EQ(tellsIn(e.seen), (Lines{kMated, kGo}));
+        e.finish();
+    }
+}
+
+// With "partnerpieces on" the engine in trouble asks its partner to sit, searches again
+// and finds itself mated: it tells "sitting (I am mated)" and "go" and waits. Another
+// Marrowick answers the "sit" with "sitting" a few milliseconds later, during the
+// engine's second search or its wait: that answer is no news, and the engine waits on
+// until its partner says more. A partner that says it is dead, or mated, ends the wait.
+TEST(SittingProcess, ThePartnersAnswerToOurSitIsNoNews) {
+    initEngineForTests();
+    struct Case {
+        const char* answer;
+        int delay;  // after "sit (I am in trouble)" (ms)
+        bool ends;  // the wait
+    } cases[] = {
+        {"ptell sitting", 4, false},  {"ptell sitting", 8, false},
+        {"ptell sitting", 11, false}, {"ptell Sitting.", 30, false},
+        {"ptell dead", 4, true},      {"ptell sitting (I am mated)", 8, true},
+    };
+    std::vector<std::unique_ptr<Engine>> engines;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        engines.push_back(std::make_unique<Engine>());
+        Engine& e = *engines.back();
+        ASSERT_TRUE(e.start());
+        e.send({"partnerpieces on", "new", "variant bughouse", kDepthLimit,
+                std::string("setboard ") + kMatedFen, "go"});
+    }
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        EXPECT_EQ(tellsIn(engines[i]->upTo(kInTrouble)), Lines{kInTrouble});
+        pause(cases[i].delay);
+        engines[i]->send({cases[i].answer});
+    }
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.answer) + " " + std::to_string(c.delay) + " ms after the sit");
+        Engine& e = *engines[i];
+        e.upTo(kGo);
+        if (!c.ends) {
+            pause(500);
+            EXPECT_EQ(movesIn(e.sync()), Lines{});
+            e.send({"ptell go"});
+        }
+        const std::string move = e.nextMove(nullptr, 5000);
+        EXPECT_TRUE(legalIn(kMatedFen, move)) << move;
+        e.sync();
+        EXPECT_EQ(tellsIn(e.seen), (Lines{kInTrouble, kMated, kGo}));
+        EXPECT_EQ(movesIn(e.seen).size(), 1u);
+        e.finish();
+    }
+}
+
 // The whole course of a move in trouble and after: trouble, then mated without the
 // extra pieces; the partner's "go"; the next move, now safe, tells the partner the
 // engine is fine. The end of the troubled move stopped the partner's sitting again
@@ -283,12 +392,10 @@ TEST(SittingProcess, PartnerSitHoldsTheMoveUntilReleased) {
         EXPECT_TRUE(legalIn(afterE4, move)) << move;
         EXPECT_EQ(tellsIn(e.seen), Lines{kSitting});
         // The report: allotted 90 ms, searched for the whole time it sat.
-        int allotted = 0, used = 0;
-        for (const std::string& l : before)
-            std::sscanf(l.c_str(), "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d",
-                        &allotted, &used);
-        EXPECT_EQ(allotted, 90);
-        EXPECT_GE(used, 1000);
+        const std::vector<FoundMove> found = foundMoves(before);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.back().allottedMs, 90);
+        EXPECT_GE(found.back().usedMs, 1000);
         e.finish();
     }
 }
