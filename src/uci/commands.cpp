@@ -9,6 +9,7 @@
 #include "search/control.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 #include "uci/session.h"
 
 UciSession uci;
@@ -34,6 +35,8 @@ void commandUci(const char*) {
     outputf("option name Hash type spin default %d min %d max %d\n", kMinHashMiB, kMinHashMiB,
             kMaxHashMiB);
     output("option name Ponder type check default false\n");
+    outputf("option name Search type combo default %s var classic var strong\n",
+            searchKindName(searchKind));
     output("uciok\n");
 }
 
@@ -110,6 +113,13 @@ void commandSetoption(const char* args) {
             return;
         }
         std::snprintf(text, sizeof text, "Ponder is true or false, not \"%s\"", value);
+    } else if (uciSameWord(name, "Search")) {
+        const SearchChoice choice = selectSearchKind(value);
+        if (choice == SearchChoice::done) return;
+        if (choice == SearchChoice::noMemory)
+            std::snprintf(text, sizeof text, "no memory for the strong search; it stays classic");
+        else
+            std::snprintf(text, sizeof text, "Search is classic or strong, not \"%s\"", value);
     } else {
         std::snprintf(text, sizeof text, "no option \"%s\"", name);
     }
