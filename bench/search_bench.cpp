@@ -2,7 +2,8 @@
 // from a cleared table and history with a fixed personality, single thread. Reports
 // the nodes (searches + quiescence nodes) and nodes per second, and prints the total
 // node count once as a signature on standard error: the count is deterministic, so a
-// change in it means the search itself behaves differently, not just faster.
+// change in it means the search itself behaves differently, not just faster. The
+// strong search has a signature of its own, on the same positions at its own depths.
 //
 // The engine's thinking output goes to descriptor 1 and is sent to /dev/null while a
 // search runs. The input poll never reads standard input here: the input ring is put
@@ -24,6 +25,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ void prepareEngine() {
 // Everything a search reads is set here, so that the order in which the benchmarks
 // run (the other benchmarks rebuild the square tables with their own personality)
 // does not change the node count.
-Outcome searchSample(const Sample& s) {
+void setUpSample(const Sample& s) {
     prepareEngine();
     defaultPersonality();
     personality.nullreduct = 2;
@@ -136,7 +138,10 @@ Outcome searchSample(const Sample& s) {
     historyReset();
     control.stopSearch = control.searchAgain = control.moveNow = 0;
     searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
+}
 
+Outcome searchSample(const Sample& s) {
+    setUpSample(s);
     Outcome out{};
     silenceStdout();
     const auto begin = std::chrono::steady_clock::now();
@@ -222,5 +227,56 @@ void searchSet(benchmark::State& state) {
     setCounters(state, total);
 }
 BENCHMARK(searchSet)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- The strong search -------------------------------------------------------------------
+
+// Its depths, chosen so that each search takes a few tenths of a second.
+constexpr int kStrongDepths[kSampleCount] = {12, 12, 12, 12, 12, 12, 12, 12};
+
+Outcome strongSample(int i) {
+    setUpSample(kSamples[i]);
+    personality.sd = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    const StrongFixedResult r = strongSearchFixedDepth(gameBoard, kStrongDepths[i]);
+    const auto end = std::chrono::steady_clock::now();
+    Outcome out{};
+    out.seconds = std::chrono::duration<double>(end - begin).count();
+    out.nodes = r.nodes;
+    out.completedPlies = r.completedDepth;
+    out.move = r.move;
+    out.score = r.score;
+    return out;
+}
+
+long long strongFirstNodes[kSampleCount];
+
+void strongSet(benchmark::State& state) {
+    long long total = 0;
+    for (auto _ : state) {
+        total = 0;
+        double seconds = 0;
+        for (int i = 0; i < kSampleCount; ++i) {
+            const Outcome o = strongSample(i);
+            if (strongFirstNodes[i] == 0) strongFirstNodes[i] = o.nodes;
+            if (strongFirstNodes[i] != o.nodes) {
+                state.SkipWithError("the node count differs between runs");
+                return;
+            }
+            total += o.nodes;
+            seconds += o.seconds;
+        }
+        state.SetIterationTime(seconds);
+    }
+    static bool printed = false;
+    if (!printed) {
+        std::fprintf(stderr, "strong signature: %lld\n", total);
+        for (int i = 0; i < kSampleCount; ++i)
+            std::fprintf(stderr, "  %-20s %lld nodes, depth %d\n", kSamples[i].name,
+                         strongFirstNodes[i], kStrongDepths[i]);
+        printed = true;
+    }
+    setCounters(state, total);
+}
+BENCHMARK(strongSet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -99,6 +99,7 @@ const CommandRow commandTable[] = {
     {"perft", commandPerft, nullptr},
     {"help", commandHelp, nullptr},
     {"partnerpieces", commandPartnerPieces, nullptr},
+    {"search", commandSearch, nullptr},
     // Protocol-2 words the engine has no use for: accepted, never taken as moves.
     {"accepted", commandIgnore, nullptr},
     {"rejected", commandIgnore, nullptr},
@@ -111,7 +112,7 @@ const CommandRow commandTable[] = {
     {"memory", commandIgnore, nullptr},
     {"cores", commandIgnore, nullptr},
     {"egtpath", commandIgnore, nullptr},
-    {"option", commandIgnore, nullptr},
+    {"option", commandOption, nullptr},
     {"st", commandSt, nullptr},
     {"nps", commandIgnore, nullptr},
     // XBoard asks for a status update with "." every few seconds of analysis; read as

@@ -1,8 +1,12 @@
 // What today's interfaces expect of an engine beyond its original command set: the
-// feature line, ping, setting up a position from a FEN, and perft on the game board.
+// feature lines, ping, setting up a position from a FEN, perft on the game board, and
+// the engine option an interface's settings dialog sets.
+#include <cstring>
+
 #include "harness/harness.h"
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
+#include "search/strong/strong.h"
 
 namespace {
 
@@ -14,12 +18,41 @@ Board fenCheck;
 }  // namespace
 
 void commandProtover(const CommandLine&) {
+    // The search setting as an engine option, offered by the interface's dialog.
+    outputf("feature option=\"Search -combo %sclassic /// %sstrong\"\n",
+            searchKind == kClassicSearch ? "*" : "", searchKind == kStrongSearch ? "*" : "");
     output(
         "feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 "
         "sigterm=0 reuse=1 analyze=1 colors=0 variants=\"crazyhouse,bughouse\" "
         "myname=\"Marrowick ");
     output(kVersionLabel);
     output("\" done=1\n");
+}
+
+// "search classic" (the default) or "search strong": which search the engine uses from
+// its next search on.
+void commandSearch(const CommandLine& c) {
+    switch (selectSearchKind(c.word[1])) {
+        case SearchChoice::done:
+            break;
+        case SearchChoice::unknownName:
+            outputf("Error (search): use classic or strong, not %s\n", c.word[1]);
+            break;
+        case SearchChoice::noMemory:
+            output("Error (search): not enough memory for the strong search; it stays classic\n");
+            break;
+    }
+}
+
+// "option NAME=VALUE" from the interface's dialog; the search setting is the only option,
+// and "option Search=strong" does what "search strong" does.
+void commandOption(const CommandLine& c) {
+    constexpr char kSearchOption[] = "Search=";
+    if (std::strncmp(c.word[1], kSearchOption, sizeof kSearchOption - 1) != 0) return;
+    CommandLine setting = c;
+    std::snprintf(setting.word[1], sizeof setting.word[1], "%s",
+                  c.word[1] + sizeof kSearchOption - 1);
+    commandSearch(setting);
 }
 
 // Commands are run in order on the main thread, so the answer comes after every

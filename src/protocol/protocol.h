@@ -80,6 +80,8 @@ void commandForce(const CommandLine& c);
 void commandHolding(const CommandLine& c);
 void commandPtell(const CommandLine& c);
 void commandPartnerPieces(const CommandLine& c);
+void commandSearch(const CommandLine& c);
+void commandOption(const CommandLine& c);
 void commandPing(const CommandLine& c);
 void commandSetboard(const CommandLine& c);
 void commandPerft(const CommandLine& c);

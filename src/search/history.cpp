@@ -2,10 +2,12 @@
 // preferred-square sets that the quiet-move generator emits first.
 #include "position/board.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 
 std::uint64_t historyCount[64][7][2][2];
 
 void historyReset() {
+    strongClearHistory();
     // d3, d4, d5, d6, e3, e4, e5, e6
     constexpr Bitboard centre = 0x3C3C000000ull;
     for (PieceType t = 0; t < 7; ++t)
@@ -43,6 +45,7 @@ void historyUpdate(Move move, int weight) {
 }
 
 void historyAge() {
+    strongAgeHistory();
     for (auto& sq : historyCount)
         for (PieceType t = kPawn; t <= kKing; ++t)
             for (auto& side : sq[t]) side[0] /= 5, side[1] /= 5;

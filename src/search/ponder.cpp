@@ -8,6 +8,7 @@
 #include "search/reporter.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ int replyScores[kMaxMoves];
 }  // namespace
 
 void ponder() {
+    if (searchKind == kStrongSearch) {
+        strongPonder();
+        return;
+    }
     searchState.pondering = 1;
     copyBoard(gameBoard, searchBoard);
     Board& b = searchBoard;

@@ -14,6 +14,7 @@
 #include "search/reporter.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 
 const int iterationDepth[32] = {0,  0,  4,  8,  12,  16,  20,  24,  28,  32, 36,
                                 40, 44, 48, 52, 56,  60,  64,  68,  72,  76, 80,
@@ -106,6 +107,11 @@ int searchRankedRootMove(Move m, int depth, int best) {
 }
 
 void rootSearch(int maxIterations, Move& move, int& score) {
+    // The one point where the "search" setting chooses the search.
+    if (searchKind == kStrongSearch) {
+        strongRootSearch(move, score);
+        return;
+    }
     Board& b = searchBoard;
     Move* list = searchState.plyMoveLists[0];
     searchTime.searchStartTime = searchTime.lastPostTime = nowMs();

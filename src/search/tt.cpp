@@ -6,6 +6,7 @@
 
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 
 TTEntry* transpositionTable[2] = {nullptr, nullptr};
 std::uint32_t ttEntries = 0;
@@ -109,6 +110,7 @@ void ttStore(const Board& b, int depth, Move move, int score, int alpha, int bet
 }
 
 void ttClear() {
+    strongClearTables();
     const int old = ttAge == 0 ? 7 : ttAge - 1;
     for (int i = 0; i < 2; ++i) {
         if (!transpositionTable[i]) continue;

@@ -9,6 +9,7 @@
 #include "search/control.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 #include "uci/session.h"
 
 UciSession uci;
@@ -35,6 +36,8 @@ void commandUci(const char*) {
             kMaxHashMiB);
     output("option name Ponder type check default false\n");
     outputf("option name MultiPV type spin default 1 min 1 max %d\n", kMaxRankedLines);
+    outputf("option name Search type combo default %s var classic var strong\n",
+            searchKindName(searchKind));
     output("uciok\n");
 }
 
@@ -128,6 +131,13 @@ void commandSetoption(const char* args) {
         }
         std::snprintf(text, sizeof text, "MultiPV takes 1 to %d, not \"%s\"", kMaxRankedLines,
                       value);
+    } else if (uciSameWord(name, "Search")) {
+        const SearchChoice choice = selectSearchKind(value);
+        if (choice == SearchChoice::done) return;
+        if (choice == SearchChoice::noMemory)
+            std::snprintf(text, sizeof text, "no memory for the strong search; it stays classic");
+        else
+            std::snprintf(text, sizeof text, "Search is classic or strong, not \"%s\"", value);
     } else {
         std::snprintf(text, sizeof text, "no option \"%s\"", name);
     }

@@ -163,7 +163,7 @@ TEST(Sigterm, FeatureLineAsksTheInterfaceNotToSendIt) {
     EngineSession e;
     ASSERT_TRUE(e.start());
     e.send({"xboard", "protover 2"});
-    const Lines lines = e.upTo("feature ");
+    const Lines lines = e.upTo("feature ping=");
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find(" sigterm=0 "), std::string::npos) << lines.back();
     e.finish();

@@ -34,12 +34,14 @@ TEST(UciSession, AnswersUciWithIdentityAndOptionsAndNoBanner) {
     }
     Lines hello;
     ASSERT_TRUE(startUci(e, &hello, options));
-    EXPECT_EQ(hello, (Lines{"id name Marrowick 5k.q.HollowMR.Brisk83",
-                            "id author the Marrowick developers",
-                            "option name UCI_Variant type combo default crazyhouse var crazyhouse",
-                            "option name Hash type spin default 16 min 16 max 4095",
-                            "option name Ponder type check default false",
-                            "option name MultiPV type spin default 1 min 1 max 64", "uciok"}));
+    EXPECT_EQ(
+        hello,
+        (Lines{"id name Marrowick 5k.q.HollowMR.Brisk83", "id author the Marrowick developers",
+               "option name UCI_Variant type combo default crazyhouse var crazyhouse",
+               "option name Hash type spin default 16 min 16 max 4095",
+               "option name Ponder type check default false",
+               "option name MultiPV type spin default 1 min 1 max 64",
+               "option name Search type combo default classic var classic var strong", "uciok"}));
     EXPECT_TRUE(ready(e));
     e.send("ucinewgame");
     e.send("position startpos");

@@ -1,0 +1,20 @@
+// Search limits: owns the record in which a front end tells a search how long and how
+// deep it may think. It is passed by value: the search keeps its own copy and computes
+// its time from it. What a front end may still move under a running search is when
+// the clock started (the game board's time stamp, which UCI's "ponderhit" sets), the
+// stop request and the bughouse sitting flag; the search reads those as it goes.
+#pragma once
+
+#include <cstdint>
+
+struct SearchLimits {
+    std::int32_t ownMs = -1;       // the clock of the side the engine plays; -1: none
+    std::int32_t opponentMs = -1;  // the other clock; -1: none
+    std::int32_t incrementMs = 0;  // added to the own clock after each move
+    std::int32_t movesToGo = 0;    // moves to the next time control, this one included; 0: none
+    std::int32_t moveTimeMs = 0;   // the fixed time of the move; 0: none
+    std::int32_t depth = 0;        // the plies to complete; 0: no depth limit
+    std::int64_t nodes = 0;        // the nodes to search at most; 0: no node limit
+    bool infinite = false;         // analysis: the search runs until it is stopped
+    bool ponder = false;           // thinking on the opponent's time, until stopped
+};

@@ -1,0 +1,263 @@
+// The strong search's one door to the engine: the setting, the limits filled from what
+// the front ends have set, the worker and its table (allocated once, with the program),
+// the links that let the worker reach the input hook, the stop request, the sitting
+// flag and the clock, and the reports in the form the front ends already print.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "eval/eval.h"
+#include "eval/params.h"
+#include "platform/platform.h"
+#include "position/bughouse.h"
+#include "search/control.h"
+#include "search/reporter.h"
+#include "search/search.h"
+#include "search/strong/strong.h"
+#include "search/strong/table.h"
+#include "search/strong/worker.h"
+
+SearchKind searchKind = kClassicSearch;
+
+namespace {
+
+// Allocated once, when the strong search is first chosen (or first used by a test):
+// the search itself allocates nothing.
+StrongWorker* workerMemory = nullptr;
+StrongTable* tableMemory = nullptr;
+
+bool allocateWorker() {
+    if (workerMemory && tableMemory) return true;
+    void* w = workerMemory ? nullptr : std::calloc(1, sizeof(StrongWorker));
+    void* t = tableMemory ? nullptr : std::calloc(1, sizeof(StrongTable));
+    if (w) workerMemory = new (w) StrongWorker();
+    if (t) tableMemory = new (t) StrongTable();
+    return workerMemory && tableMemory;
+}
+
+// As the classic thinking lines: one every 20 ms at most outside analysis.
+constexpr int kPostEveryMs = 20;
+constexpr int kShownMoves = 9;
+// The classic depth limit "sd N" completes the iterations before N, the last of them
+// N - 2 plies deep.
+constexpr int kSdOverDepth = 2;
+constexpr double kNoAllotment = 2000000000;
+
+// The front ends read the search's figures and line from the search's state.
+void publish(const StrongWorker& w) {
+    searchState.searchNodes = w.nodes;
+    searchState.quiesceNodes = w.quiesces;
+    int n = w.pvLength[0] < kMaxPly - 1 ? w.pvLength[0] : kMaxPly - 1;
+    if (n == 0 && isMove(w.bestMove)) {
+        searchState.pvTable[0][0] = w.bestMove;
+        n = 1;
+    } else {
+        for (int i = 0; i < n; ++i) searchState.pvTable[0][i] = w.pv[0][i];
+    }
+    searchState.pvLength[0] = n;
+    searchState.iterationNumber = w.completedDepth + 1;
+    selectiveDepth = w.selectiveDepth;
+}
+
+// The first search that ends decided marks the game-board move for the learning.
+void markDecisive(int score) {
+    if (searchState.decisiveMoveNumber != 0 || score > kMateBound) return;
+    if (score > kDecisiveScore) searchState.decisiveMoveNumber = gameBoard.historyIndex;
+    if (score <= -kDecisiveScore) searchState.decisiveMoveNumber = -gameBoard.historyIndex;
+}
+
+// A line of the search through the reporter, as the classic search posts it.
+void postLine(StrongWorker& w, int depth, bool closing) {
+    const std::int32_t now = nowMs();
+    const std::int32_t elapsed = now - searchTime.lastPostTime;
+    if (elapsed < kPostEveryMs && !control.analyzeMode) return;
+    publish(w);
+    const int score = classicScore(w.bestScore);
+    Board& b = w.board;
+    int shown = 0;
+    for (; shown < searchState.pvLength[0] && shown < kShownMoves; ++shown)
+        makeMove(b, searchState.pvTable[0][shown]);
+    const bool crazyhouseEnd = closing && isCrazyhouse(b) && control.stopSearch;
+    if (crazyhouseEnd) markDecisive(score);
+    searchReporter.onThinking(ThinkingReport{
+        depth, score, w.nodes, now - searchTime.searchStartTime, elapsed, searchState.pvTable[0],
+        searchState.pvLength[0], shown, &b, crazyhouseEnd, depth, w.selectiveDepth, w.quiesces, 0});
+    for (int i = 0; i < shown; ++i) unmakeMove(b);
+    searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();
+}
+
+void reportSearchLine(StrongWorker& w) { postLine(w, w.rootDepth, false); }
+
+// Pondering reports the best reply of each finished iteration from the sixth on.
+void reportPonderLine(StrongWorker& w) {
+    if (w.completedDepth != w.rootDepth || w.rootDepth < 6) return;
+    searchReporter.onPondering(w.bestMove, classicScore(w.bestScore), w.rootDepth, w.rootDepth);
+}
+
+void linkWorker(StrongWorker& w, void (*reportLine)(StrongWorker&)) {
+    w.table = tableMemory;
+    w.links = WorkerLinks{searchHooks.searchPollInput,
+                          searchHooks.waitForInput,
+                          &control.stopSearch,
+                          &bughouseState.engineSitting,
+                          &gameBoard.timeStamp,
+                          &searchState.searchNodes,
+                          &searchState.quiesceNodes,
+                          &searchState.plyMoveLists[0][0],
+                          reportLine,
+                          stopSitting};
+}
+
+int allottedForReport(const StrongWorker& w) {
+    if (!w.clock.timed) return int(kNoAllotment);
+    return int(w.clock.softMs);
+}
+
+}  // namespace
+
+SearchChoice selectSearchKind(const char* name) {
+    if (std::strcmp(name, "classic") == 0) {
+        searchKind = kClassicSearch;
+    } else if (std::strcmp(name, "strong") == 0) {
+        if (!allocateWorker()) return SearchChoice::noMemory;
+        searchKind = kStrongSearch;
+    } else {
+        return SearchChoice::unknownName;
+    }
+    return SearchChoice::done;
+}
+
+const char* searchKindName(SearchKind kind) { return kind == kStrongSearch ? "strong" : "classic"; }
+
+SearchLimits currentSearchLimits() {
+    SearchLimits l;
+    const Board& b = searchBoard;
+    l.ownMs = clockOf(b, b.engineColour);
+    l.opponentMs = clockOf(b, opposite(b.engineColour));
+    l.incrementMs = searchTime.incrementMs;
+    l.movesToGo = movesToControl(b.historyIndex);
+    l.moveTimeMs = searchTime.fixedMoveMs;
+    if (personality.sd != 0)
+        l.depth = personality.sd - kSdOverDepth > 1 ? personality.sd - kSdOverDepth : 1;
+    l.infinite = control.analyzeMode != 0;
+    l.ponder = searchState.pondering != 0;
+    // UCI's node limit is held by its own input hook, from the counts the search shows.
+    return l;
+}
+
+void strongRootSearch(Move& move, int& score) {
+    searchTime.searchStartTime = searchTime.lastPostTime = nowMs();
+    selectiveDepth = 0;
+    score = -kInfiniteScore;
+    StrongWorker& w = *workerMemory;
+    copyBoard(searchBoard, w.board);
+    linkWorker(w, reportSearchLine);
+    prepareWorker(w, currentSearchLimits());
+    searchState.rootMoveIndex = 0;
+    searchState.plyMoveLists[0][0] = w.bestMove;
+    if (w.rootCount == 1 && isCrazyhouse(w.board) && !control.analyzeMode) {
+        move = w.rootMoves[0];
+        return;
+    }
+    if (w.rootCount == 0) {
+        move = kNoMove;
+        searchReporter.onNoMove();
+        // In bughouse the move decision tells the partner and waits itself.
+        if (isCrazyhouse(w.board)) searchHooks.waitForInput();
+        return;
+    }
+    // The front ends' own time tests (in their input polls) agree with the plan.
+    searchTime.timeAllotted = searchTime.timeCeiling =
+        w.clock.timed ? w.clock.hardMs : kNoAllotment;
+
+    strongIterate(w);
+    // Sitting with everything searched: the partner's word, a piece or a stop ends it.
+    while (!w.stopped && bughouseState.engineSitting && !control.stopSearch && w.links.waitForInput)
+        w.links.waitForInput();
+    if (w.stoppedByLimit) control.stopSearch = 1;
+    publish(w);
+
+    // Stopped before the first iteration ended and before any move beat another: in
+    // crazyhouse the first move of the first order, in bughouse no verdict (the move
+    // decision sits or searches again).
+    const bool haveResult = w.completedDepth > 0 || w.bestScore > -kInfiniteScore;
+    const bool fallback = !haveResult && isCrazyhouse(w.board) && !control.analyzeMode;
+    if (haveResult) {
+        move = w.bestMove;
+        score = classicScore(w.bestScore);
+    } else if (fallback) {
+        move = w.rootMoves[0];
+        score = 0;
+    }
+    if (!control.searchAgain && !control.analyzeMode && !control.forceMode) {
+        if (haveResult) postLine(w, w.completedDepth > 0 ? w.completedDepth : 1, true);
+        const std::int32_t searchEnd = nowMs();
+        searchReporter.onFoundMove(
+            FoundMoveReport{move, score, w.completedDepth, w.nodes, w.quiesces, w.tableHits,
+                            tablePerMille(*tableMemory) / 10, allottedForReport(w),
+                            searchEnd - searchTime.searchStartTime});
+        searchState.clockTicksUsed += searchEnd - searchTime.searchStartTime;
+    }
+    // Analysis that has searched as deep as it may waits for the next command: started
+    // again at once, it would print the same lines without end.
+    if (control.analyzeMode && !w.stopped) searchHooks.waitForInput();
+}
+
+void strongPonder() {
+    searchState.pondering = 1;
+    copyBoard(gameBoard, searchBoard);
+    control.stopSearch = 0;
+    searchTime.timeAllotted = 100000000;
+    StrongWorker& w = *workerMemory;
+    copyBoard(gameBoard, w.board);
+    linkWorker(w, reportPonderLine);
+    prepareWorker(w, currentSearchLimits());
+    if (w.rootCount > 0) strongIterate(w);
+    publish(w);
+    searchState.pondering = 0;
+    searchReporter.onPonderEnd();
+    // Searched through: wait for the opponent's move rather than search again, as the
+    // classic pondering does.
+    if (!w.stopped)
+        while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
+               !control.forceMode && !control.analyzeMode && !control.stopSearch)
+            searchHooks.waitForInput();
+}
+
+void strongClearTables() {
+    if (tableMemory) tableClear(*tableMemory);
+}
+
+void strongClearHistory() {
+    if (!workerMemory) return;
+    std::memset(workerMemory->history, 0, sizeof workerMemory->history);
+    for (auto& side : workerMemory->counterMoves)
+        for (auto& piece : side)
+            for (Move& m : piece) m = kNoMove;
+}
+
+void strongAgeHistory() {
+    if (!workerMemory) return;
+    for (auto& side : workerMemory->history)
+        for (auto& piece : side)
+            for (auto& from : piece)
+                for (std::int16_t& h : from) h = std::int16_t(h / 2);
+}
+
+StrongFixedResult strongSearchFixedDepth(const Board& b, int depth) {
+    if (!allocateWorker()) return StrongFixedResult{kNoMove, 0, 0, 0};
+    strongClearTables();
+    strongClearHistory();
+    StrongWorker& w = *workerMemory;
+    copyBoard(b, w.board);
+    w.table = tableMemory;
+    w.links = WorkerLinks{};
+    SearchLimits limits;
+    limits.depth = depth;
+    prepareWorker(w, limits);
+    if (w.rootCount == 0) return StrongFixedResult{kNoMove, 0, 0, 0};
+    strongIterate(w);
+    return StrongFixedResult{w.bestMove, classicScore(w.bestScore), w.nodes + w.quiesces,
+                             w.completedDepth};
+}

@@ -1,0 +1,238 @@
+// The staged move picker and the history it orders quiet moves by.
+#include "search/strong/picker.h"
+
+#include "eval/params.h"
+#include "search/search.h"
+
+namespace {
+
+enum : int {
+    kTableMove,
+    kMakeCaptures,
+    kGoodCaptures,
+    kKiller1,
+    kKiller2,
+    kCounter,
+    kMakeQuiets,
+    kQuiets,
+    kBadCaptures,
+    kMakeEvasions,
+    kEvasions,
+    kMakeChecks,
+    kChecks,
+    kDone,
+};
+
+constexpr int kHistoryLimit = 16384;
+constexpr int kEvasionCaptureBonus = 1 << 24;
+// Quiet moves whose history is below this are left in generation order: most nodes
+// try only the first few of them.
+constexpr int kSortedHistoryFloor = -4000;
+
+// Victim first, then the cheaper attacker; promotions by what the pawn becomes.
+int captureOrder(const Board& b, Move m) {
+    const std::int32_t* value = personality.pieceValue;
+    const PieceType victim = b.pieceOn[moveTo(m)] != kNone ? b.pieceOn[moveTo(m)] : kPawn;
+    const int promotion = movePromotion(m) ? value[movePromotion(m)] : 0;
+    return 16 * (value[victim] + promotion) - value[movePiece(m)] / 8;
+}
+
+// The highest-scored move of [from, end) is swapped to from.
+Move pickBest(PickerSlot& s, int from, int end) {
+    int best = from;
+    for (int i = from + 1; i < end; ++i)
+        if (s.scores[i] > s.scores[best]) best = i;
+    const Move m = s.moves[best];
+    const int score = s.scores[best];
+    s.moves[best] = s.moves[from], s.scores[best] = s.scores[from];
+    s.moves[from] = m, s.scores[from] = score;
+    return m;
+}
+
+// Insertion sort, highest first, of the moves at or above the floor; the others keep
+// their generation order behind them.
+void sortQuiets(PickerSlot& s, int from, int end) {
+    int sortedEnd = from;
+    for (int i = from; i < end; ++i) {
+        if (s.scores[i] < kSortedHistoryFloor) continue;
+        const Move m = s.moves[i];
+        const int score = s.scores[i];
+        s.moves[i] = s.moves[sortedEnd], s.scores[i] = s.scores[sortedEnd];
+        int j = sortedEnd++;
+        for (; j > from && s.scores[j - 1] < score; --j)
+            s.moves[j] = s.moves[j - 1], s.scores[j] = s.scores[j - 1];
+        s.moves[j] = m, s.scores[j] = score;
+    }
+}
+
+// A killer or counter-move is tried only as the quiet move it was, here.
+bool quietCandidate(const MovePicker& p, const Board& b, Move m) {
+    return isMove(m) && m != p.tableMove && isQuiet(b, m) && isPlausibleMove(b, m);
+}
+
+bool isSpecial(const MovePicker& p, Move m) {
+    return m == p.tableMove || m == p.killers[0] || m == p.killers[1] || m == p.counterMove;
+}
+
+inline void addHistory(std::int16_t& h, int bonus) {
+    h = std::int16_t(h + bonus - h * (bonus < 0 ? -bonus : bonus) / kHistoryLimit);
+}
+
+}  // namespace
+
+void startPicker(MovePicker& p, StrongWorker& w, int ply, Move tableMove, PickerKind kind,
+                 bool withChecks) {
+    const Board& b = w.board;
+    p.kind = kind;
+    p.slot = &w.slots[w.slotsUsed++];
+    p.withChecks = withChecks;
+    p.skipQuiets = false;
+    p.killers[0] = p.killers[1] = p.counterMove = kNoMove;
+    p.next = p.end = p.badEnd = 0;
+    // The quiescence search tries a table move only when it is of its own kind.
+    if (kind == PickerKind::quiescence && isMove(tableMove) && isQuiet(b, tableMove))
+        tableMove = kNoMove;
+    p.tableMove = isPlausibleMove(b, tableMove) ? tableMove : kNoMove;
+    p.stage = kTableMove;
+    if (kind == PickerKind::main) {
+        p.killers[0] = w.stack[ply].killers[0];
+        p.killers[1] = w.stack[ply].killers[1];
+        if (ply > 0 && isMove(w.stack[ply - 1].move)) {
+            const Move last = w.stack[ply - 1].move;
+            p.counterMove = w.counterMoves[opposite(b.sideToMove)][movePiece(last)][moveTo(last)];
+        }
+    }
+}
+
+void endPicker(StrongWorker& w) { --w.slotsUsed; }
+
+Move nextMove(MovePicker& p, StrongWorker& w) {
+    Board& b = w.board;
+    PickerSlot& s = *p.slot;
+    for (;;) {
+        switch (p.stage) {
+            case kTableMove:
+                p.stage = p.kind == PickerKind::evasions ? kMakeEvasions : kMakeCaptures;
+                if (isMove(p.tableMove)) return p.tableMove;
+                break;
+            case kMakeCaptures:
+                p.end = generateCaptures(b, s.moves);
+                for (int i = 0; i < p.end; ++i) s.scores[i] = captureOrder(b, s.moves[i]);
+                p.next = p.badEnd = 0;
+                p.stage = kGoodCaptures;
+                break;
+            case kGoodCaptures:
+                while (p.next < p.end) {
+                    const Move m = pickBest(s, p.next, p.end);
+                    ++p.next;
+                    if (m == p.tableMove) continue;
+                    // A losing capture waits at the slot's start for the last stage.
+                    if (moveExchange(b, m) < 0) {
+                        s.moves[p.badEnd++] = m;
+                        continue;
+                    }
+                    return m;
+                }
+                if (p.kind == PickerKind::quiescence) {
+                    p.stage = p.withChecks ? kMakeChecks : kDone;
+                    break;
+                }
+                p.stage = kKiller1;
+                break;
+            case kKiller1:
+                p.stage = kKiller2;
+                if (!p.skipQuiets && quietCandidate(p, b, p.killers[0])) return p.killers[0];
+                break;
+            case kKiller2:
+                p.stage = kCounter;
+                if (!p.skipQuiets && p.killers[1] != p.killers[0] &&
+                    quietCandidate(p, b, p.killers[1]))
+                    return p.killers[1];
+                break;
+            case kCounter:
+                p.stage = kMakeQuiets;
+                if (!p.skipQuiets && p.counterMove != p.killers[0] &&
+                    p.counterMove != p.killers[1] && quietCandidate(p, b, p.counterMove))
+                    return p.counterMove;
+                break;
+            case kMakeQuiets: {
+                p.stage = kQuiets;
+                p.next = p.end = kMaxMoves;
+                if (p.skipQuiets) break;
+                const int n = generateQuietMoves(b, s.moves + kMaxMoves);
+                const Colour side = b.sideToMove;
+                for (int i = 0; i < n; ++i)
+                    s.scores[kMaxMoves + i] = historyOf(w, side, s.moves[kMaxMoves + i]);
+                p.end = kMaxMoves + n;
+                sortQuiets(s, p.next, p.end);
+                break;
+            }
+            case kQuiets:
+                while (!p.skipQuiets && p.next < p.end) {
+                    const Move m = s.moves[p.next++];
+                    if (!isSpecial(p, m)) return m;
+                }
+                p.stage = kBadCaptures;
+                p.next = 0;
+                break;
+            case kBadCaptures:
+                if (p.next < p.badEnd) return s.moves[p.next++];
+                p.stage = kDone;
+                break;
+            case kMakeEvasions: {
+                int n = generateEvasionCaptures(b, s.moves);
+                n += generateEvasionMoves(b, s.moves + n);
+                const Colour side = b.sideToMove;
+                for (int i = 0; i < n; ++i) {
+                    const Move m = s.moves[i];
+                    s.scores[i] = isCapture(b, m) ? kEvasionCaptureBonus + captureOrder(b, m)
+                                                  : historyOf(w, side, m);
+                }
+                p.next = 0;
+                p.end = n;
+                p.stage = kEvasions;
+                break;
+            }
+            case kEvasions:
+                while (p.next < p.end) {
+                    const Move m = pickBest(s, p.next, p.end);
+                    ++p.next;
+                    if (m != p.tableMove) return m;
+                }
+                p.stage = kDone;
+                break;
+            case kMakeChecks:
+                p.next = kMaxMoves;
+                p.end = kMaxMoves + generateChecks(b, s.moves + kMaxMoves);
+                p.stage = kChecks;
+                break;
+            case kChecks:
+                while (p.next < p.end) {
+                    const Move m = s.moves[p.next++];
+                    if (m != p.tableMove) return m;
+                }
+                p.stage = kDone;
+                break;
+            default:
+                return kNoMove;
+        }
+    }
+}
+
+void rewardQuiet(StrongWorker& w, int ply, int depth, Move best, const Move* tried,
+                 int triedCount) {
+    const Colour side = w.board.sideToMove;
+    const int bonus = depth * depth * 16 < 1600 ? depth * depth * 16 : 1600;
+    addHistory(historyOf(w, side, best), bonus);
+    for (int i = 0; i < triedCount; ++i)
+        if (tried[i] != best) addHistory(historyOf(w, side, tried[i]), -bonus);
+    PlyState& st = w.stack[ply];
+    if (st.killers[0] != best) {
+        st.killers[1] = st.killers[0];
+        st.killers[0] = best;
+    }
+    if (ply > 0 && isMove(w.stack[ply - 1].move)) {
+        const Move last = w.stack[ply - 1].move;
+        w.counterMoves[opposite(side)][movePiece(last)][moveTo(last)] = best;
+    }
+}

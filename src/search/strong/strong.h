@@ -1,0 +1,45 @@
+// The strong search: owns the setting that chooses between the classic search and the
+// strong one, the strong search's worker and tables, and the two entries through which
+// the classic root search and pondering hand over to it when the setting is strong.
+// It works on its own copy of the board with principal variation search, a staged
+// move picker, reductions and pruning, and a transposition table of its own; it
+// reports through the same reporter and polls the same input hook as the classic one.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+#include "search/limits.h"
+
+enum SearchKind : int { kClassicSearch = 0, kStrongSearch = 1 };
+extern SearchKind searchKind;  // chosen by the "search" setting; classic by default
+// "classic" or "strong". The strong search's worker and table (about 18 MiB) are
+// allocated when it is first chosen; without the memory, or for any other word, the
+// setting stays as it was.
+enum class SearchChoice : int { done, unknownName, noMemory };
+SearchChoice selectSearchKind(const char* name);
+const char* searchKindName(SearchKind kind);
+
+// rootSearch and ponder in strong mode: the same inputs (searchBoard, gameBoard's
+// clocks and stamp, the time control, "sd", the mode flags), the same outputs and
+// reports, the same waits.
+void strongRootSearch(Move& move, int& score);
+void strongPonder();
+
+// What the front ends have set for the next search, in one record.
+SearchLimits currentSearchLimits();
+
+// Emptied with the classic tables (a new game, "go", a test), aged once a move.
+void strongClearTables();
+void strongClearHistory();
+void strongAgeHistory();
+
+// A search of b to a fixed depth, from empty tables, without input, reports or clock:
+// the same position and depth give the same move, score and node count every time.
+struct StrongFixedResult {
+    Move move;
+    int score;  // in the classic search's scale (a mate in n scores mateScore(n))
+    std::int64_t nodes;
+    int completedDepth;
+};
+StrongFixedResult strongSearchFixedDepth(const Board& b, int depth);

@@ -1,0 +1,170 @@
+// The strong search's worker: owns the record that every function of the strong search
+// takes by reference (its board, the move lists of its pickers, the lines, the killer,
+// counter-move and history tables, the counters, the root moves and the clock plan) and
+// the links through which it reaches the engine around it (input hook, stop request,
+// sitting flag, clock start, reports), filled by the dispatch before each search.
+// Nothing in the strong search reaches its state by a global name.
+#pragma once
+
+#include <cstdint>
+
+#include "movegen/movegen.h"
+#include "position/board.h"
+#include "search/limits.h"
+#include "search/scores.h"
+
+struct StrongTable;
+
+// Plies from the root, null moves included. The board keeps 80 entries beyond the
+// longest game for the search's lines.
+constexpr int kStrongMaxPly = 64;
+constexpr int kStrongMaxDepth = kStrongMaxPly - 4;
+// A picker per node on the path, and one more for each singular test along it.
+constexpr int kPickerSlots = 2 * kStrongMaxPly + 8;
+constexpr int kPickerRoom = 2 * kMaxMoves;  // captures first, quiet moves behind them
+
+// Inside the strong search a mate counts one point a ply: mated at ply p scores
+// matedAt(p). The dispatch turns it into the classic scale (a mate in n moves is
+// mateScore(n)) for everyone outside.
+constexpr int matedAt(int ply) { return -kMateScore + ply; }
+constexpr int kDrawScore = 0;
+// Static evaluations are held inside this bound, well clear of the mate scores and of
+// the bughouse score of a mate a drop could parry.
+constexpr int kEvalBound = 15000;
+constexpr int kNoEval = -kInfiniteScore - 1;
+
+// A picker's lists: the moves and their ordering scores.
+struct PickerSlot {
+    Move moves[kPickerRoom];
+    int scores[kPickerRoom];
+};
+
+// What the search keeps about each ply of the current line.
+struct PlyState {
+    Move move;        // the move made from this ply; kNoMove for a null move
+    PieceType piece;  // the piece it moved or dropped
+    bool inCheck;
+    int staticEval;  // kNoEval in check
+    Move excluded;   // the move a singular test leaves out
+    Move killers[2];
+};
+
+// The clock plan of one search (milliseconds since the clock started).
+struct StrongClock {
+    bool timed;     // false: only a stop, the depth or the nodes end the search
+    double softMs;  // no new iteration past about this
+    double hardMs;  // the search stops here, whatever it is doing
+};
+
+struct StrongWorker;
+
+// The engine around the worker. Every pointer may be null (a search without a front
+// end: tests and the benchmark).
+struct WorkerLinks {
+    void (*pollInput)();              // the front end's input hook, called at every node
+    void (*waitForInput)();           // blocks until a command has run
+    const std::int32_t* stopRequest;  // set by commands: stop at once
+    const std::int32_t* sitting;      // bughouse: the engine sits; no time or depth limit
+    const double* clockStart;         // when the clock began (ponderhit moves it)
+    std::int64_t* shownNodes;         // the node counts as the front end reads them
+    std::int64_t* shownQuiesces;
+    Move* shownRootMove;                // the root move being searched
+    void (*reportLine)(StrongWorker&);  // a new best line or a finished iteration
+    void (*stopSitting)();              // a mate to give ends sitting
+};
+
+struct StrongWorker {
+    Board board;
+    StrongTable* table;
+    WorkerLinks links;
+    SearchLimits limits;
+    StrongClock clock;
+
+    // The root: its legal moves, best first once an iteration has run, and what the
+    // iterations found.
+    Move rootMoves[kMaxMoves];
+    int rootCount;
+    int rootHistoryIndex;
+    int rootDepth;       // the iteration running
+    int completedDepth;  // the last iteration that searched every root move
+    Move bestMove;
+    int bestScore;  // of the line in pv[0], in the strong scale
+    int lastIterationScore;
+    bool failedLow;  // the running iteration's first move fell below the window
+
+    // Principal variations by ply.
+    Move pv[kStrongMaxPly + 1][kStrongMaxPly + 1];
+    int pvLength[kStrongMaxPly + 1];
+    PlyState stack[kStrongMaxPly + 2];
+    // The key of the position at each history index of the board, the game's moves
+    // before the root and the line from it, for the repetition test.
+    HashKey keyHistory[kHistorySize];
+    PickerSlot slots[kPickerSlots];
+    int slotsUsed;
+    int nullMinPly;  // null moves are tried only from this ply on (verification)
+
+    // Move ordering: the last two quiet moves that cut at each ply (in the stack), the
+    // quiet reply that cut after each opponent move, and the history of quiet moves and
+    // drops by side, piece, from-square (64: a drop) and to-square.
+    Move counterMoves[2][7][64];
+    std::int16_t history[2][7][65][64];
+
+    // Counters and the stop state.
+    std::int64_t nodes;
+    std::int64_t quiesces;
+    std::int64_t tableHits;
+    int selectiveDepth;
+    int pollCountdown;
+    bool stopped;         // the search is over: its results since the last check are void
+    bool stoppedByLimit;  // ... by its own time, depth or node limit
+};
+
+// ---- The searches (search.cpp, quiesce.cpp, root.cpp) ------------------------------------
+int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool cutNode);
+int strongQuiesce(StrongWorker& w, int alpha, int beta, int ply, int qply);
+// Iterative deepening over w.rootMoves (w.rootCount legal moves, at least one) until a
+// limit or a stop; the best move and score are left in w.bestMove and w.bestScore.
+void strongIterate(StrongWorker& w);
+// Gets the worker ready for a search of w.board under limits: counters, clock plan,
+// lines, killers; the tables keep what they hold.
+void prepareWorker(StrongWorker& w, const SearchLimits& limits);
+
+// ---- The node's shared steps (node.cpp) ----------------------------------------------------
+// Counts the node and, every so many nodes, looks at the clock, the node limit and the
+// stop request; true when the search must stop.
+bool nodeStops(StrongWorker& w);
+bool isRepetition(const StrongWorker& w, int ply);
+int staticEvaluation(const Board& b);  // the evaluation held within kEvalBound
+// The score of a side to move without a legal move, at this ply, under the board's rules.
+int noMoveScore(const Board& b, int ply, bool inCheck);
+// Scores of the mate range are stored relative to the node, and read back relative to
+// the root.
+int scoreToTable(int score, int ply);
+int scoreFromTable(int score, int ply);
+// The strong scale turned into the classic one (a mate in n moves is mateScore(n)).
+int classicScore(int score);
+// The row of ply becomes m followed by the row of ply + 1.
+void updateLine(StrongWorker& w, int ply, Move m);
+
+// ---- Move facts (tactics.cpp) -----------------------------------------------------------
+inline bool isDrop(Move m) { return moveFrom(m) == kDropFrom; }
+inline bool isCapture(const Board& b, Move m) {
+    return b.pieceOn[moveTo(m)] != kNone ||
+           (movePiece(m) == kPawn && moveTo(m) == b.epSquare && !isDrop(m));
+}
+inline bool isQuiet(const Board& b, Move m) { return !isCapture(b, m) && !movePromotion(m); }
+// Whether m, not yet made, checks the opponent: direct checks, and discovered checks
+// by a slider. Castling's rook checks are not seen (the search learns of them once the
+// move is made).
+bool givesCheck(const Board& b, Move m);
+// The exchange on m's target square: the existing exchange evaluation for captures of
+// a piece, and for other moves and drops the piece that lands there, taken by the
+// cheapest attackers in turn (the king last) while that pays.
+int moveExchange(const Board& b, Move m);
+// Squares between the king of colour c and s, king steps counted.
+int kingDistance(const Board& b, Colour c, Square s);
+
+// ---- The clock plan (time.cpp) ------------------------------------------------------------
+StrongClock planClock(const SearchLimits& limits, bool crazyhouse);
+// Whether an iteration that has just ended leaves time for the next one.
+bool timeForAnotherIteration(const StrongWorker& w, double elapsedMs);
