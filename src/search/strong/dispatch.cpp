@@ -178,11 +178,11 @@ void strongRootSearch(Move& move, int& score) {
     if (w.stoppedByLimit) control.stopSearch = 1;
     publish(w);
 
-    // Stopped before the first iteration ended and before any move beat another: in
-    // crazyhouse the first move of the first order, in bughouse no verdict (the move
-    // decision sits or searches again).
+    // Stopped before the first iteration ended and before any move beat another: the
+    // first move of the first order, in both variants (a bughouse decision without a
+    // verdict would sit on its running clock).
     const bool haveResult = w.completedDepth > 0 || w.bestScore > -kInfiniteScore;
-    const bool fallback = !haveResult && isCrazyhouse(w.board) && !control.analyzeMode;
+    const bool fallback = !haveResult && !control.analyzeMode;
     if (haveResult) {
         move = w.bestMove;
         score = classicScore(w.bestScore);
