@@ -38,9 +38,7 @@ int timeColumn(std::int32_t sinceStartMs, std::int32_t sincePostMs) {
 // mated score also holds what the winner lacks in hand: N may come out longer there.
 int scoreColumn(int score) {
     if (!control.xboardMode || (score <= kMateBound && score >= -kMateBound)) return score;
-    const int distance = kMateScore - (score > 0 ? score : -score);
-    int moves = (distance + kMateStep - 1) / kMateStep;
-    if (moves < 1) moves = 1;
+    const int moves = mateMoves(score);
     return score > 0 ? kInterfaceMate + moves : -kInterfaceMate - moves;
 }
 

@@ -19,6 +19,12 @@ constexpr int kMateStep = 10;
 constexpr int mateScore(int moves) { return kMateScore - moves * kMateStep; }
 // Scores beyond this bound, either way, are mates.
 constexpr int kMateBound = 20000;
+// The moves to the mate a mate score stands for (at least 1), as the interfaces show it.
+constexpr int mateMoves(int score) {
+    const int distance = kMateScore - (score > 0 ? score : -score);
+    const int moves = (distance + kMateStep - 1) / kMateStep;
+    return moves < 1 ? 1 : moves;
+}
 // Bughouse: mated on the board, but a dropped piece could parry the check. Lost unless
 // the partner sends one, so it stays inside the mate bound and takes no mate steps.
 constexpr int kParryableMateScore = -18000;

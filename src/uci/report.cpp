@@ -18,9 +18,7 @@ namespace {
 // mateScore(n).
 void scoreText(int score, char* text, int size) {
     if (score > kMateBound || score < -kMateBound) {
-        const int distance = kMateScore - (score > 0 ? score : -score);
-        int moves = (distance + kMateStep - 1) / kMateStep;
-        if (moves < 1) moves = 1;
+        const int moves = mateMoves(score);
         std::snprintf(text, size, "mate %d", score > 0 ? moves : -moves);
     } else {
         std::snprintf(text, size, "cp %d", score);

@@ -39,7 +39,7 @@ Lines lineReports(const Lines& lines) {
 // True when move is legal in the position of fen with the moves made.
 bool legalIn(const std::string& fen, const std::vector<std::string>& moves,
              const std::string& move) {
-    Board b;
+    static Board b;  // the reset reads the board it resets: never one of stack garbage
     setUpFen(b, fen);
     for (const std::string& m : moves) {
         const Move legal = legalMoveOf(b, m);

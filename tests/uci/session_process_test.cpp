@@ -68,7 +68,7 @@ TEST(UciSession, PlaysAGameAgainstItselfWithDrops) {
     EngineProcess e;
     ASSERT_TRUE(startUci(e));
     e.send("ucinewgame");
-    Board b;
+    static Board b;  // the reset reads the board it resets: never one of stack garbage
     newGame(b);
     selectCrazyhouse(b);
     std::string moves;
