@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "protocol/engine_process.h"
-#include "uci/uci_process.h"
+#include "uci/uci_session.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(Echo, XboardRepliesEscapeControlCharacters) {
 
 TEST(Echo, UciRepliesEscapeControlCharacters) {
     EngineProcess e;
-    ASSERT_TRUE(startUciProcess(e));
+    ASSERT_TRUE(startUci(e));
     bool found = false;
     const Echo echoes[] = {
         {"x\rreadyok", {"info string unknown command \"x\\x0Dreadyok\""}},

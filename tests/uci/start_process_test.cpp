@@ -6,12 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "protocol/engine_process.h"
-#include "uci/uci_process.h"
+#include "uci/uci_session.h"
 
 namespace {
 
@@ -24,18 +23,6 @@ bool startsWith(const std::string& s, const std::string& prefix) {
 bool isUciLine(const std::string& line) {
     return startsWith(line, "id ") || startsWith(line, "option ") || line == "uciok" ||
            line == "readyok" || startsWith(line, "info ") || startsWith(line, "bestmove ");
-}
-
-// The move of the next bestmove line, "" when none came.
-std::string nextBestmove(EngineProcess& e, Lines* before = nullptr) {
-    bool found = false;
-    Lines lines = e.readUntil("bestmove ", 20000, &found);
-    if (before) *before = lines;
-    if (!found) return "";
-    std::istringstream words(lines.back());
-    std::string word, move;
-    words >> word >> move;
-    return move;
 }
 
 TEST(UciStart, UciLongAfterTheStartStillStartsUci) {
@@ -55,10 +42,9 @@ TEST(UciStart, UciLongAfterTheStartStillStartsUci) {
     EXPECT_EQ(hello[1], "id name Marrowick 5k.q.HollowMR.Brisk83");
     e.send("position startpos moves e2e4");
     e.send("go depth 1");
-    Lines before;
-    const std::string move = nextBestmove(e, &before);
-    EXPECT_FALSE(move.empty());
-    for (const std::string& line : before) EXPECT_TRUE(isUciLine(line)) << line;
+    const Bestmove best = nextBestmove(e);
+    EXPECT_FALSE(best.move.empty());
+    for (const std::string& line : best.before) EXPECT_TRUE(isUciLine(line)) << line;
     EXPECT_EQ(e.quit(), 0);
 }
 
@@ -80,9 +66,9 @@ TEST(UciStart, WholeGameInTheSameWriteAsUciIsTaken) {
             e.sendRaw("uci\n" + game + "\ngo depth 1\n");
         }
         for (EngineProcess& e : engines) {
-            Lines before;
-            const std::string move = nextBestmove(e, &before);
-            for (const std::string& line : before)
+            const Bestmove best = nextBestmove(e);
+            const std::string& move = best.move;
+            for (const std::string& line : best.before)
                 EXPECT_FALSE(startsWith(line, "info string")) << line;
             // A Black move: the position line was taken.
             ASSERT_GE(move.size(), 4u);
@@ -122,7 +108,7 @@ TEST(UciStart, SettingsFileRepliesBeyondAnyBufferStayOffTheProtocol) {
 
 TEST(UciStart, HashSaysTheSizeTheTablesTakeWhenItIsNotTheOneAsked) {
     EngineProcess e;
-    ASSERT_TRUE(startUciProcess(e));
+    ASSERT_TRUE(startUci(e));
     bool found = false;
     const struct {
         const char* value;
@@ -148,7 +134,7 @@ TEST(UciStart, HashSaysTheSizeTheTablesTakeWhenItIsNotTheOneAsked) {
 // 1,119 half moves fit the game record; one more ends the list there: the 1,119 stand.
 TEST(UciStart, GameRecordTakes1119HalfMoves) {
     EngineProcess e;
-    ASSERT_TRUE(startUciProcess(e));
+    ASSERT_TRUE(startUci(e));
     bool found = false;
     const char* const cycle[] = {" g1f3", " g8f6", " f3g1", " f6g8"};
     std::string game = "position startpos moves";
@@ -157,7 +143,7 @@ TEST(UciStart, GameRecordTakes1119HalfMoves) {
     e.send("isready");
     EXPECT_EQ(e.readUntil("readyok", 20000, &found, true), Lines{"readyok"});
     e.send("go depth 1");
-    std::string move = nextBestmove(e);
+    std::string move = nextBestmove(e).move;
     ASSERT_GE(move.size(), 4u);
     EXPECT_TRUE(move[1] == '@' || move[1] == '7' || move[1] == '8') << move;
     e.send("position startpos moves e2e4");
@@ -168,7 +154,7 @@ TEST(UciStart, GameRecordTakes1119HalfMoves) {
                      "stand",
                      "readyok"}));
     e.send("go depth 1");
-    move = nextBestmove(e);  // after the 1,119 half moves: Black to move again
+    move = nextBestmove(e).move;  // after the 1,119 half moves: Black to move again
     ASSERT_GE(move.size(), 4u);
     EXPECT_TRUE(move[1] == '@' || move[1] == '7' || move[1] == '8') << move;
     EXPECT_EQ(e.quit(), 0);
