@@ -8,6 +8,7 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -30,24 +31,24 @@ void freshAllotment() { gameBoard.timeStamp = nowMs(); }
 // receive a pawn and a knight from its partner unless ours sits or said "go": that
 // expectation lives only on the search board, set up here before the search starts.
 void searchPass(Move& move, int& score) {
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
     // The clock as it stands: the time this decision has spent is gone from it, so
     // the allotment and its ceiling are computed from what is left.
-    const Colour own = engineColour(searchBoard);
+    const Colour own = engineColour(searchWorker().board);
     const std::int32_t spent = std::int32_t(gameBoard.timeStamp) - decisionStart;
     if (spent > 0) {
         const std::int32_t left = clockOf(gameBoard, own) - spent;
-        setClock(searchBoard, own, left > 0 ? left : 0);
+        setClock(searchWorker().board, own, left > 0 ? left : 0);
     }
     bughouseState.partnerMove = kNoMove;
     handsMoved = piecesCame = false;
     if (!isCrazyhouse(gameBoard) && !bughouseState.partnerSitting && !bughouseState.partnerSaidGo) {
-        const Colour opponent = opposite(searchBoard.sideToMove);
-        addToHand(searchBoard, opponent, kPawn, true);
-        addToHand(searchBoard, opponent, kKnight, true);
+        const Colour opponent = opposite(searchWorker().board.sideToMove);
+        addToHand(searchWorker().board, opponent, kPawn, true);
+        addToHand(searchWorker().board, opponent, kKnight, true);
     }
     control.moveNow = control.searchAgain = control.stopSearch = bughouseState.partnerSaidGo = 0;
-    rootSearch(32, move, score);
+    rootSearch(searchWorker(), 32, move, score);
 }
 
 void announceSitting(Move move, int score) {
@@ -112,10 +113,11 @@ void partnerLetsMove() {
 }
 
 void thinkAndMove(Move& move) {
-    searchState.overallSearches += searchState.searchNodes;
-    searchState.overallQuiesces += searchState.quiesceNodes;
-    searchState.pondering = 0;
-    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
+    searchWorker().state.overallSearches += searchWorker().state.searchNodes;
+    searchWorker().state.overallQuiesces += searchWorker().state.quiesceNodes;
+    searchWorker().state.pondering = 0;
+    searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
+        ttFreshStores = 0;
     deciding = true;
     partnerLetGo = false;
     decisionStart = std::int32_t(gameBoard.timeStamp);
@@ -207,7 +209,7 @@ void thinkAndMove(Move& move) {
         if (bughouseState.askedPartnerToSit) bughouseState.partnerSitting = 0;
     }
     pollInput();
-    historyAge();
+    historyAge(searchWorker());
 }
 
 void waitingCheck() {

@@ -4,7 +4,8 @@
 // variant selection, a colour's turn set by hand, and the FEN reader. (The moves
 // played on the game board and the whole new game are the search's: they step its
 // table age; see search/gameboard.h.)
-// The two global boards, gameBoard and searchBoard, live here, and so do the FEN
+// The game board, gameBoard, lives here (the search works on its own copy, in its
+// worker), and so do the FEN
 // writer and the board's consistency check. The encodings (square numbering, move
 // word, piece letters) are stated where their types are defined.
 //
@@ -118,7 +119,6 @@ struct Board {
 static_assert(std::is_trivially_copyable_v<Board>, "a Board is copied byte for byte");
 
 extern Board gameBoard;
-extern Board searchBoard;
 
 // ---- Small accessors -------------------------------------------------------------
 constexpr int fileOf(Square s) { return (s >> 3) & 7; }

@@ -9,6 +9,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void beginGame(bool bughouse) {
     // A search stopped by the new game closes (its last line, its fallback move) under
     // the new game's rules. Only the variant follows: the slots stay those its moves
     // were made with, so that it unmakes them rightly; the next search copies anew.
-    searchBoard.variant = gameBoard.variant;
+    searchWorker().board.variant = gameBoard.variant;
     followSideToMoveInAnalysis();
 }
 
@@ -95,7 +96,7 @@ void commandHard(const CommandLine&) { ponderOn = 1; }
 // that is already running ends too.
 void commandEasy(const CommandLine&) {
     ponderOn = 0;
-    if (searchState.pondering) requestStop();
+    if (searchWorker().state.pondering) requestStop();
 }
 
 void commandResult(const CommandLine& c) {

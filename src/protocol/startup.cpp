@@ -10,6 +10,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 std::int32_t gameBoardVersion = 0;
 
@@ -180,7 +181,7 @@ void mainLoop() {
             } else if (!isCrazyhouse(gameBoard)) {
                 waitingCheck();
             } else if (historyIndex(gameBoard) != 1 && ponderOn && !control.analyzeMode) {
-                ponder();
+                ponder(searchWorker());
                 busy = true;
             }
         }

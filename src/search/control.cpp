@@ -4,6 +4,7 @@
 
 #include "position/bughouse.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 SearchControl control;
 SearchHooks searchHooks = {nullptr, nullptr};
@@ -16,7 +17,7 @@ void searchPoll() {
 }
 
 void requestStop() {
-    if (bughouseState.engineSitting && !searchState.pondering) return;
+    if (bughouseState.engineSitting && !searchWorker().state.pondering) return;
     control.stopSearch = 1;
 }
 

@@ -1,5 +1,10 @@
-// The search's own state: move lists, lines, the root's iteration and scores, counters.
-#include "search/search.h"
+// The one search worker of the engine.
+#include "search/worker.h"
 
-SearchState searchState;
-int selectiveDepth = 0;
+namespace {
+
+SearchWorker mainWorker;
+
+}  // namespace
+
+SearchWorker& searchWorker() { return mainWorker; }

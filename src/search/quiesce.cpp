@@ -6,19 +6,20 @@
 #include "search/control.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/worker.h"
 
-int quiesce(int alpha, int beta, int ply) {
-    Board& b = searchBoard;
+int quiesce(SearchWorker& w, int alpha, int beta, int ply) {
+    Board& b = w.board;
     countNodeForPoll();
     // Stopped: the callers throw the value away, as they do a stopped alpha-beta node's.
     if (control.stopSearch) return 0;
     if (checkCount(b, opposite(b.sideToMove)))
         return kInfiniteScore;  // the last capture was illegal
     if (ply >= kMaxPly) return eval(b);
-    Move* list = searchState.plyMoveLists[ply];
+    Move* list = w.state.plyMoveLists[ply];
     if (generateCaptures(b, list) == 0) return eval(b);
-    ++searchState.quiesceNodes;
-    if (ply > selectiveDepth) selectiveDepth = ply;
+    ++w.state.quiesceNodes;
+    if (ply > w.selectiveDepth) w.selectiveDepth = ply;
     int best = eval(b);
     // Standing pat already holds: no capture would be tried, so none is ordered. The
     // ordering's other product, the best gain at this index, is read only by the
@@ -28,7 +29,7 @@ int quiesce(int alpha, int beta, int ply) {
     for (int i = 0; i < goodEnd && best < beta; ++i) {
         if (best > alpha) alpha = best;
         makeMove(b, list[i]);
-        int s = -quiesce(-beta, -alpha, ply + 1);
+        int s = -quiesce(w, -beta, -alpha, ply + 1);
         unmakeMove(b);
         if (s > best) best = s;
     }

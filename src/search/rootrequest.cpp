@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "search/reporter.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 RootRequest rootRequest;
 
@@ -44,8 +45,8 @@ void rankedLinesBegin() { current.count = complete.count = 0; }
 
 // The lines of the iteration before are reported as this one begins: the search reports
 // the last ones itself when it ends.
-void rankedIterationBegins() {
-    if (current.count > 0) postRankedLines();
+void rankedIterationBegins(SearchWorker& w) {
+    if (current.count > 0) postRankedLines(w);
     current.count = 0;
 }
 
@@ -56,7 +57,7 @@ int rankedLineThreshold() {
     return current.count < k ? -kInfiniteScore : current.lines[k - 1].score;
 }
 
-void rankedLineRecord(Move m, int score) {
+void rankedLineRecord(const SearchWorker& w, Move m, int score) {
     const int k = wantedLines();
     int at = current.count < k ? current.count : k - 1;
     if (at == k - 1 && current.count == k && current.lines[at].score >= score) return;
@@ -68,15 +69,15 @@ void rankedLineRecord(Move m, int score) {
     RankedLine& line = current.lines[at];
     line.move = m;
     line.score = score;
-    line.depthPlies = iterationPlies(searchState.iterationNumber);
-    int n = searchState.pvLength[1];
+    line.depthPlies = iterationPlies(w.state.iterationNumber);
+    int n = w.state.pvLength[1];
     if (n > kMaxPly - 1) n = kMaxPly - 1;
     line.line[0] = m;
-    for (int i = 0; i < n; ++i) line.line[i + 1] = searchState.pvTable[1][i];
+    for (int i = 0; i < n; ++i) line.line[i + 1] = w.state.pvTable[1][i];
     line.length = n + 1;
 }
 
-void postRankedLines() {
+void postRankedLines(SearchWorker& w) {
     merged = current;
     for (int i = 0; i < complete.count && merged.count < wantedLines(); ++i)
         if (!holds(merged, complete.lines[i].move))
@@ -85,9 +86,9 @@ void postRankedLines() {
     for (int i = 0; i < merged.count; ++i) {
         const RankedLine& r = merged.lines[i];
         searchReporter.onThinking(ThinkingReport{
-            searchState.iterationNumber, r.score, searchState.searchNodes,
-            now - searchTime.searchStartTime, now - searchTime.lastPostTime, r.line, r.length, 0,
-            &searchBoard, false, r.depthPlies, selectiveDepth, searchState.quiesceNodes, i + 1});
+            w.state.iterationNumber, r.score, w.state.searchNodes, now - searchTime.searchStartTime,
+            now - searchTime.lastPostTime, r.line, r.length, 0, &w.board, false, r.depthPlies,
+            w.selectiveDepth, w.state.quiesceNodes, i + 1});
     }
     searchTime.lastPostTime = searchTime.lastStatusTime = now;
 }

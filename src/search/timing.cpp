@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "search/control.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 SearchTime searchTime;
 
@@ -50,9 +51,9 @@ int movesToControl(int gameHistoryIndex) {
     return searchTime.movesPerSession - made % searchTime.movesPerSession;
 }
 
-void allotTime() {
-    const int own = clockOf(searchBoard, searchBoard.engineColour);
-    const int opp = clockOf(searchBoard, opposite(searchBoard.engineColour));
+void allotTime(const SearchWorker& w) {
+    const int own = clockOf(w.board, w.board.engineColour);
+    const int opp = clockOf(w.board, opposite(w.board.engineColour));
     // The user ends an analysis; without an interface's clock (the test modes) a depth
     // limit ends the search, so that its figures do not depend on the machine's speed.
     if (control.analyzeMode || (personality.sd != 0 && searchTime.noInterfaceClock)) {
@@ -69,7 +70,7 @@ void allotTime() {
     } else {
         searchTime.timeCeiling = clockCeiling(own);
     }
-    if (!isCrazyhouse(searchBoard)) {
+    if (!isCrazyhouse(w.board)) {
         // A bughouse move takes 90 ms. Under a depth limit the depth ends the search
         // instead (the depth limit is how a bughouse search is made deeper), and the
         // ceiling still protects the clock.
@@ -80,7 +81,7 @@ void allotTime() {
         double t = baseShare(own, opp);
         // Spread the clock over the moves to the next control: the clock is full again
         // there, and what is left over is lost.
-        if (const int left = movesToControl(searchBoard.historyIndex)) {
+        if (const int left = movesToControl(w.board.historyIndex)) {
             const double spread = double(own) / left;
             if (spread > t) t = spread;
         }

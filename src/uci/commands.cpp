@@ -10,6 +10,7 @@
 #include "search/gameboard.h"
 #include "search/search.h"
 #include "search/strong/strong.h"
+#include "search/worker.h"
 #include "uci/session.h"
 
 UciSession uci;
@@ -47,8 +48,8 @@ void newUciGame() {
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
     ttClear();
-    historyReset();
-    searchState.decisiveMoveNumber = 0;
+    historyReset(searchWorker());
+    searchWorker().state.decisiveMoveNumber = 0;
 }
 
 void commandNewGame(const char*) { newUciGame(); }

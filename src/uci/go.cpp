@@ -25,6 +25,7 @@
 #include "search/gameboard.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "uci/session.h"
 
 namespace {
@@ -79,7 +80,8 @@ bool readValue(const char*& p, const char* name, std::int64_t low, std::int64_t 
 // the node that reaches it (every counted node counts down the poll).
 void pollNodeLimit() {
     if (uci.nodeLimit <= 0) return;
-    const std::int64_t left = uci.nodeLimit - (searchState.searchNodes + searchState.quiesceNodes);
+    const std::int64_t left =
+        uci.nodeLimit - (searchWorker().state.searchNodes + searchWorker().state.quiesceNodes);
     if (left <= 0)
         requestStop();
     else if (left < pollCountdown)
@@ -101,35 +103,38 @@ void noGameEnd(Board&) {}
 
 // The reply the line of the search expects, when it is legal after the move played.
 Move ponderMove(Move move) {
-    if (searchState.pvLength[0] < 2 || searchState.pvTable[0][0] != move) return kNoMove;
+    if (searchWorker().state.pvLength[0] < 2 || searchWorker().state.pvTable[0][0] != move)
+        return kNoMove;
     static Board after;
     copyBoard(gameBoard, after);
     makeMove(after, move);
-    const Move reply = searchState.pvTable[0][1];
+    const Move reply = searchWorker().state.pvTable[0][1];
     return isMove(reply) && isLegalMove(after, reply) ? reply : kNoMove;
 }
 
 // The last line of the search, its move first, at the depth of the last iteration
 // that began before the search ended.
 void finalInfo(Move move, int score) {
-    if (searchState.searchNodes == 0) return;  // a single legal move is played without a search
+    if (searchWorker().state.searchNodes == 0)
+        return;  // a single legal move is played without a search
     // The search's own last line may already be the final one.
-    if (uci.lastLineNodes == searchState.searchNodes + searchState.quiesceNodes &&
+    if (uci.lastLineNodes == searchWorker().state.searchNodes + searchWorker().state.quiesceNodes &&
         uci.lastLineMove == move) {
         outputf("info hashfull %d\n", ttPercentFull() * 10);
         return;
     }
-    const bool lineOfMove = searchState.pvLength[0] > 0 && searchState.pvTable[0][0] == move;
+    const bool lineOfMove =
+        searchWorker().state.pvLength[0] > 0 && searchWorker().state.pvTable[0][0] == move;
     ThinkingReport r{};
     r.score = score;
-    r.nodes = searchState.searchNodes;
-    r.quiesces = searchState.quiesceNodes;
+    r.nodes = searchWorker().state.searchNodes;
+    r.quiesces = searchWorker().state.quiesceNodes;
     r.sinceStartMs = nowMs() - searchTime.searchStartTime;
-    r.line = lineOfMove ? searchState.pvTable[0] : &move;
-    r.lineLength = lineOfMove ? searchState.pvLength[0] : 1;
-    const int depth = iterationDepthOf(searchState.iterationNumber - 1) / 4;
+    r.line = lineOfMove ? searchWorker().state.pvTable[0] : &move;
+    r.lineLength = lineOfMove ? searchWorker().state.pvLength[0] : 1;
+    const int depth = iterationDepthOf(searchWorker().state.iterationNumber - 1) / 4;
     r.depthPlies = depth > uci.lastDepth ? depth : uci.lastDepth > 0 ? uci.lastDepth : 1;
-    r.selectiveDepth = selectiveDepth;
+    r.selectiveDepth = searchWorker().selectiveDepth;
     r.rank = rootRequest.lines > 1 ? 1 : 0;
     uciInfo(r, ttPercentFull() * 10);
 }
@@ -299,20 +304,21 @@ void uciGo(const char* args) {
     uci.lastProgressMs = nowMs();
 
     // As the engine's own move decision starts a search.
-    searchState.overallSearches += searchState.searchNodes;
-    searchState.overallQuiesces += searchState.quiesceNodes;
-    searchState.pondering = 0;
-    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
-    copyBoard(b, searchBoard);
+    searchWorker().state.overallSearches += searchWorker().state.searchNodes;
+    searchWorker().state.overallQuiesces += searchWorker().state.quiesceNodes;
+    searchWorker().state.pondering = 0;
+    searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
+        ttFreshStores = 0;
+    copyBoard(b, searchWorker().board);
     control.moveNow = control.searchAgain = control.stopSearch = 0;
     uci.searching = true;
     pollCountdown = kPollInterval;
     pollNodeLimit();
     Move move = kNoMove;
     int score = 0;
-    searchState.pvLength[0] = 0;  // no line of an earlier search stands for this one's
-    rootSearch(32, move, score);
-    historyAge();  // once a move, as after the engine's own move decision
+    searchWorker().state.pvLength[0] = 0;  // no line of an earlier search stands for this one's
+    rootSearch(searchWorker(), 32, move, score);
+    historyAge(searchWorker());  // once a move, as after the engine's own move decision
     finalInfo(move, score);
     rootRequest.searchMoveCount = rootRequest.mateMoves = 0;
     rootRequest.lines = 1;

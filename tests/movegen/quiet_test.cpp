@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "search/search.h"
+#include "search/worker.h"
 #include "walk.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(QuietMoves, GroupOrderAndPreferredDrops) {
     n = generateQuietMoves(b, list);
     EXPECT_EQ(n, 48 + 62 + 62 + 3);
     EXPECT_EQ(listText(list, 3), "P@e4 Q@g7 P@a2");
-    historyReset();
+    historyReset(searchWorker());
 }
 
 TEST_F(QuietMoves, PawnPushes) {

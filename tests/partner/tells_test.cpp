@@ -9,6 +9,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -26,7 +27,7 @@ class Tells : public ::testing::Test {
         control.analyzeMode = control.xboardMode = partnerSet = 0;
         run("variant bughouse");
         control.stopSearch = control.moveNow = 0;
-        searchState.pondering = 0;
+        searchWorker().state.pondering = 0;
     }
 };
 

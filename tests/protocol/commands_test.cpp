@@ -11,6 +11,7 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -340,19 +341,19 @@ TEST_F(Commands, SetboardStartsFromThePositionOrChangesNothing) {
 // The variant is the game board's; a search running on a copy of the old game when a
 // new one begins closes under the new game's rules, but unmakes its moves as it made them.
 TEST_F(Commands, VariantSelectsTheGameBoardsRulesAndTheStoppedSearchFollows) {
-    copyBoard(gameBoard, searchBoard);
-    ASSERT_TRUE(isCrazyhouse(searchBoard));
+    copyBoard(gameBoard, searchWorker().board);
+    ASSERT_TRUE(isCrazyhouse(searchWorker().board));
     run("variant bughouse");
     EXPECT_FALSE(isCrazyhouse(gameBoard));
     EXPECT_TRUE(gameBoard.makeMove == makeBughouse && gameBoard.unmakeMove == unmakeBughouse);
-    EXPECT_FALSE(isCrazyhouse(searchBoard));
-    EXPECT_TRUE(searchBoard.makeMove == makeCrazyhouse);
-    copyBoard(gameBoard, searchBoard);
+    EXPECT_FALSE(isCrazyhouse(searchWorker().board));
+    EXPECT_TRUE(searchWorker().board.makeMove == makeCrazyhouse);
+    copyBoard(gameBoard, searchWorker().board);
     run("variant crazyhouse");
     EXPECT_TRUE(isCrazyhouse(gameBoard));
     EXPECT_TRUE(gameBoard.makeMove == makeCrazyhouse && gameBoard.unmakeMove == unmakeCrazyhouse);
-    EXPECT_TRUE(isCrazyhouse(searchBoard));
-    EXPECT_TRUE(searchBoard.makeMove == makeBughouse);
+    EXPECT_TRUE(isCrazyhouse(searchWorker().board));
+    EXPECT_TRUE(searchWorker().board.makeMove == makeBughouse);
 }
 
 TEST_F(Commands, TakeBacksAcrossHoldingsKeepTheKeyAfterAColourCommand) {
@@ -376,7 +377,7 @@ TEST_F(Commands, HoldingSetsHandsInBughouseOnly) {
     EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 0);
 
     run("variant bughouse");
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
     run("holding [PNB] [q]");
     EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 1);
     EXPECT_EQ(handCount(gameBoard, kWhite, kKnight), 1);
@@ -385,9 +386,9 @@ TEST_F(Commands, HoldingSetsHandsInBughouseOnly) {
     EXPECT_EQ(boardProblem(gameBoard), "");
     // A board a search may be using is never written: the expected pieces are added
     // where a search sets up its board.
-    EXPECT_EQ(handCount(searchBoard, kBlack, kPawn), 0);
-    EXPECT_EQ(handCount(searchBoard, kBlack, kKnight), 0);
-    EXPECT_EQ(handCount(searchBoard, kWhite, kPawn), 0);
+    EXPECT_EQ(handCount(searchWorker().board, kBlack, kPawn), 0);
+    EXPECT_EQ(handCount(searchWorker().board, kBlack, kKnight), 0);
+    EXPECT_EQ(handCount(searchWorker().board, kWhite, kPawn), 0);
 
     const HashKey key = gameBoard.hashKey;
     struct {

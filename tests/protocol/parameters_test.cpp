@@ -9,6 +9,7 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -54,17 +55,17 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
             ttClear();
             personality.sd = 3;
             setEngineColour(gameBoard, sideToMove(gameBoard));
-            copyBoard(gameBoard, searchBoard);
+            copyBoard(gameBoard, searchWorker().board);
             control.stopSearch = control.searchAgain = control.moveNow = 0;
             Move move = kNoMove;
             int score = 0;
             testing::internal::CaptureStdout();
-            rootSearch(32, move, score);
+            rootSearch(searchWorker(), 32, move, score);
             testing::internal::GetCapturedStdout();
             EXPECT_TRUE(isLegalMove(gameBoard, move));
             EXPECT_GT(score, -32000);
             EXPECT_LT(score, 32000);
-            EXPECT_EQ(boardProblem(searchBoard), "");
+            EXPECT_EQ(boardProblem(searchWorker().board), "");
         }
     }
     personality.sd = 0;

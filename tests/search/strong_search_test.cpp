@@ -13,6 +13,7 @@
 #include "search/search.h"
 #include "search/strong/strong.h"
 #include "search/strong/worker.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -42,14 +43,14 @@ class StrongSearch : public ::testing::Test {
         setClock(gameBoard, kWhite, 600000);
         setClock(gameBoard, kBlack, 600000);
         stampTime(gameBoard);
-        copyBoard(gameBoard, searchBoard);
+        copyBoard(gameBoard, searchWorker().board);
         ttClear();
-        historyReset();
+        historyReset(searchWorker());
         control.stopSearch = 0;
         personality.sd = sd;
         Move move = kNoMove;
         testing::internal::CaptureStdout();
-        rootSearch(32, move, score);
+        rootSearch(searchWorker(), 32, move, score);
         testing::internal::GetCapturedStdout();
         personality.sd = 0;
         return move;
@@ -135,12 +136,12 @@ TEST_F(StrongSearch, FixedDepthSearchRepeatsExactly) {
 TEST_F(StrongSearch, StopBeforeTheFirstIterationStillPlaysALegalMove) {
     setUpFen(gameBoard, "r1bqk2r/pppp1ppp/2n1p3/4P3/1b1Pn3/2NB1N2/PPP2PPP/R1BQK2R[] b KQkq - 0 1");
     gameBoard.engineColour = gameBoard.sideToMove;
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
     control.stopSearch = 1;
     Move move = kNoMove;
     int score = 0;
     testing::internal::CaptureStdout();
-    rootSearch(32, move, score);
+    rootSearch(searchWorker(), 32, move, score);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(isLegalMove(gameBoard, move));
     control.stopSearch = 0;

@@ -4,6 +4,7 @@
 
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -12,8 +13,8 @@ class Timing : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        copyBoard(gameBoard, searchBoard);
-        searchBoard.engineColour = kBlack;
+        copyBoard(gameBoard, searchWorker().board);
+        searchWorker().board.engineColour = kBlack;
         personality.sd = 0;
         control.analyzeMode = 0;
         searchTime.movesPerSession = searchTime.incrementMs = searchTime.fixedMoveMs = 0;
@@ -25,10 +26,10 @@ class Timing : public ::testing::Test {
     }
     // The allotment for the engine (Black) with these clocks, the game at historyIndex.
     double allot(int own, int opp, int history = 1) {
-        searchBoard.clock[kBlack] = own;
-        searchBoard.clock[kWhite] = opp;
-        searchBoard.historyIndex = history;
-        allotTime();
+        searchWorker().board.clock[kBlack] = own;
+        searchWorker().board.clock[kWhite] = opp;
+        searchWorker().board.historyIndex = history;
+        allotTime(searchWorker());
         return searchTime.timeAllotted;
     }
 };
@@ -104,7 +105,7 @@ TEST_F(Timing, FixedTimePerMove) {
         searchTime.fixedMoveMs = fixed;
         EXPECT_EQ(allot(60000, 60000), ceiling) << fixed;
     }
-    selectBughouse(searchBoard);  // bughouse keeps its 90 ms below the ceiling
+    selectBughouse(searchWorker().board);  // bughouse keeps its 90 ms below the ceiling
     searchTime.fixedMoveMs = 5000;
     EXPECT_EQ(allot(60000, 60000), 90);
 }
@@ -120,7 +121,7 @@ TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
     EXPECT_EQ(allot(1000, 90000), 2000000000);
     EXPECT_EQ(searchTime.timeCeiling, 2000000000);
     control.analyzeMode = 0;
-    selectBughouse(searchBoard);
+    selectBughouse(searchWorker().board);
     EXPECT_EQ(allot(1000, 90000), 40);  // not halved although behind on the clock
     EXPECT_EQ(allot(60000, 60000), 90);
     personality.sd = 6;
@@ -134,7 +135,7 @@ TEST_F(Timing, TheTestModesHaveNoClockUnderADepthLimit) {
     searchTime.noInterfaceClock = 1;
     for (bool bughouse : {false, true}) {
         SCOPED_TRACE(bughouse);
-        if (bughouse) selectBughouse(searchBoard);
+        if (bughouse) selectBughouse(searchWorker().board);
         personality.sd = 6;
         EXPECT_EQ(allot(60000, 60000), 2000000000);
         EXPECT_EQ(searchTime.timeCeiling, 2000000000);
@@ -143,7 +144,7 @@ TEST_F(Timing, TheTestModesHaveNoClockUnderADepthLimit) {
         EXPECT_EQ(allot(60000, 60000), bughouse ? 90 : 750);
     }
     searchTime.noInterfaceClock = 0;
-    selectCrazyhouse(searchBoard);
+    selectCrazyhouse(searchWorker().board);
 }
 
 // However the root search lengthens the allotment, it stays at the ceiling.

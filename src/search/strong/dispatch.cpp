@@ -14,6 +14,7 @@
 #include "search/control.h"
 #include "search/reporter.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "search/strong/strong.h"
 #include "search/strong/table.h"
 #include "search/strong/worker.h"
@@ -46,25 +47,25 @@ constexpr double kNoAllotment = 2000000000;
 
 // The front ends read the search's figures and line from the search's state.
 void publish(const StrongWorker& w) {
-    searchState.searchNodes = w.nodes;
-    searchState.quiesceNodes = w.quiesces;
+    searchWorker().state.searchNodes = w.nodes;
+    searchWorker().state.quiesceNodes = w.quiesces;
     int n = w.pvLength[0] < kMaxPly - 1 ? w.pvLength[0] : kMaxPly - 1;
     if (n == 0 && isMove(w.bestMove)) {
-        searchState.pvTable[0][0] = w.bestMove;
+        searchWorker().state.pvTable[0][0] = w.bestMove;
         n = 1;
     } else {
-        for (int i = 0; i < n; ++i) searchState.pvTable[0][i] = w.pv[0][i];
+        for (int i = 0; i < n; ++i) searchWorker().state.pvTable[0][i] = w.pv[0][i];
     }
-    searchState.pvLength[0] = n;
-    searchState.iterationNumber = w.completedDepth + 1;
-    selectiveDepth = w.selectiveDepth;
+    searchWorker().state.pvLength[0] = n;
+    searchWorker().state.iterationNumber = w.completedDepth + 1;
+    searchWorker().selectiveDepth = w.selectiveDepth;
 }
 
 // The first search that ends decided marks the game-board move for the learning.
 void markDecisive(int score) {
-    if (searchState.decisiveMoveNumber != 0 || score > kMateBound) return;
-    if (score > kDecisiveScore) searchState.decisiveMoveNumber = gameBoard.historyIndex;
-    if (score <= -kDecisiveScore) searchState.decisiveMoveNumber = -gameBoard.historyIndex;
+    if (searchWorker().state.decisiveMoveNumber != 0 || score > kMateBound) return;
+    if (score > kDecisiveScore) searchWorker().state.decisiveMoveNumber = gameBoard.historyIndex;
+    if (score <= -kDecisiveScore) searchWorker().state.decisiveMoveNumber = -gameBoard.historyIndex;
 }
 
 // A line of the search through the reporter, as the classic search posts it.
@@ -76,13 +77,13 @@ void postLine(StrongWorker& w, int depth, bool closing) {
     const int score = classicScore(w.bestScore);
     Board& b = w.board;
     int shown = 0;
-    for (; shown < searchState.pvLength[0] && shown < kShownMoves; ++shown)
-        makeMove(b, searchState.pvTable[0][shown]);
+    for (; shown < searchWorker().state.pvLength[0] && shown < kShownMoves; ++shown)
+        makeMove(b, searchWorker().state.pvTable[0][shown]);
     const bool crazyhouseEnd = closing && isCrazyhouse(b) && control.stopSearch;
     if (crazyhouseEnd) markDecisive(score);
     searchReporter.onThinking(ThinkingReport{
-        depth, score, w.nodes, now - searchTime.searchStartTime, elapsed, searchState.pvTable[0],
-        searchState.pvLength[0], shown, &b, crazyhouseEnd, depth, w.selectiveDepth, w.quiesces, 0});
+        depth, score, w.nodes, now - searchTime.searchStartTime, elapsed, searchWorker().state.pvTable[0],
+        searchWorker().state.pvLength[0], shown, &b, crazyhouseEnd, depth, w.selectiveDepth, w.quiesces, 0});
     for (int i = 0; i < shown; ++i) unmakeMove(b);
     searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();
 }
@@ -102,9 +103,9 @@ void linkWorker(StrongWorker& w, void (*reportLine)(StrongWorker&)) {
                           &control.stopSearch,
                           &bughouseState.engineSitting,
                           &gameBoard.timeStamp,
-                          &searchState.searchNodes,
-                          &searchState.quiesceNodes,
-                          &searchState.plyMoveLists[0][0],
+                          &searchWorker().state.searchNodes,
+                          &searchWorker().state.quiesceNodes,
+                          &searchWorker().state.plyMoveLists[0][0],
                           reportLine,
                           stopSitting};
 }
@@ -132,7 +133,7 @@ const char* searchKindName(SearchKind kind) { return kind == kStrongSearch ? "st
 
 SearchLimits currentSearchLimits() {
     SearchLimits l;
-    const Board& b = searchBoard;
+    const Board& b = searchWorker().board;
     l.ownMs = clockOf(b, b.engineColour);
     l.opponentMs = clockOf(b, opposite(b.engineColour));
     l.incrementMs = searchTime.incrementMs;
@@ -141,21 +142,21 @@ SearchLimits currentSearchLimits() {
     if (personality.sd != 0)
         l.depth = personality.sd - kSdOverDepth > 1 ? personality.sd - kSdOverDepth : 1;
     l.infinite = control.analyzeMode != 0;
-    l.ponder = searchState.pondering != 0;
+    l.ponder = searchWorker().state.pondering != 0;
     // UCI's node limit is held by its own input hook, from the counts the search shows.
     return l;
 }
 
 void strongRootSearch(Move& move, int& score) {
     searchTime.searchStartTime = searchTime.lastPostTime = nowMs();
-    selectiveDepth = 0;
+    searchWorker().selectiveDepth = 0;
     score = -kInfiniteScore;
     StrongWorker& w = *workerMemory;
-    copyBoard(searchBoard, w.board);
+    copyBoard(searchWorker().board, w.board);
     linkWorker(w, reportSearchLine);
     prepareWorker(w, currentSearchLimits());
-    searchState.rootMoveIndex = 0;
-    searchState.plyMoveLists[0][0] = w.bestMove;
+    searchWorker().state.rootMoveIndex = 0;
+    searchWorker().state.plyMoveLists[0][0] = w.bestMove;
     if (w.rootCount == 1 && isCrazyhouse(w.board) && !control.analyzeMode) {
         move = w.rootMoves[0];
         return;
@@ -197,7 +198,7 @@ void strongRootSearch(Move& move, int& score) {
             FoundMoveReport{move, score, w.completedDepth, w.nodes, w.quiesces, w.tableHits,
                             tablePerMille(*tableMemory) / 10, allottedForReport(w),
                             searchEnd - searchTime.searchStartTime});
-        searchState.clockTicksUsed += searchEnd - searchTime.searchStartTime;
+        searchWorker().state.clockTicksUsed += searchEnd - searchTime.searchStartTime;
     }
     // Analysis that has searched as deep as it may waits for the next command: started
     // again at once, it would print the same lines without end.
@@ -205,8 +206,8 @@ void strongRootSearch(Move& move, int& score) {
 }
 
 void strongPonder() {
-    searchState.pondering = 1;
-    copyBoard(gameBoard, searchBoard);
+    searchWorker().state.pondering = 1;
+    copyBoard(gameBoard, searchWorker().board);
     control.stopSearch = 0;
     searchTime.timeAllotted = 100000000;
     StrongWorker& w = *workerMemory;
@@ -215,7 +216,7 @@ void strongPonder() {
     prepareWorker(w, currentSearchLimits());
     if (w.rootCount > 0) strongIterate(w);
     publish(w);
-    searchState.pondering = 0;
+    searchWorker().state.pondering = 0;
     searchReporter.onPonderEnd();
     // Searched through: wait for the opponent's move rather than search again, as the
     // classic pondering does.
