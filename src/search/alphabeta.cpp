@@ -26,8 +26,8 @@ inline void copyLine(SearchWorker& w, int ply, Move m) {
 }
 
 // A quiet move keeps its full depth when it checks or looks tactical.
-inline int quietChildDepth(const Board& b, Move m, int depth) {
-    return searchedUnreduced(b, m) ? depth : depth - 2;
+inline int quietChildDepth(const SearchWorker& w, const Board& b, Move m, int depth) {
+    return searchedUnreduced(b, m, w.captureGain[b.historyIndex - 1]) ? depth : depth - 2;
 }
 
 // Searches one child and updates the node's best score, move and line. A quiet move
@@ -36,7 +36,7 @@ inline void searchChild(SearchWorker& w, Move m, int& alpha, int beta, int& best
                         int depth, int ply, bool reduceQuiet = false) {
     Board& b = w.board;
     makeMove(b, m);
-    if (reduceQuiet) depth = quietChildDepth(b, m, depth);
+    if (reduceQuiet) depth = quietChildDepth(w, b, m, depth);
     int s = -search(w, -beta, -alpha, depth, ply + 1, false);
     unmakeMove(b);
     if (s > best) {
@@ -58,7 +58,7 @@ bool searchMoveClass(SearchWorker& w, int& alpha, int beta, int& best, Move& bes
         n = generateChecks(b, list);
     } else {
         n = generateCaptures(b, list);
-        int goodEnd = orderCaptures(b, list);
+        int goodEnd = orderCaptures(b, list, w.captureGain[b.historyIndex]);
         if (moveClass == kGoodCaptures) n = goodEnd;
     }
     for (int i = 0; i < n; ++i) {
@@ -106,13 +106,14 @@ int search(SearchWorker& w, int alpha, int beta, int depth, int ply, bool nullCh
         if (isPlausibleMove(b, e->move)) hashMove = e->move;
     }
 
-    if (!nullChild && isRecaptureExtension(b)) ext = personality.capext - 4;
+    if (!nullChild && isRecaptureExtension(b, w.inCheckMark[b.historyIndex - 1] != 0))
+        ext = personality.capext - 4;
 
     if (checkCount(b, b.sideToMove)) {
         // A chain of checks and evasions is not stopped by the horizon; at the last
         // row of lists and lines the evaluation stands in.
         if (ply >= kMaxPly - 1) return eval(b);
-        setInCheckMark(b, 1);
+        w.inCheckMark[b.historyIndex] = 1;
         if (ply < 2 * w.state.iterationNumber) ext += personality.checkext;
         int childDepth = ext + depth;
         Move* list = w.state.plyMoveLists[ply];
@@ -128,7 +129,7 @@ int search(SearchWorker& w, int alpha, int beta, int depth, int ply, bool nullCh
             if (best >= beta) break;
         }
     } else {
-        setInCheckMark(b, 0);
+        w.inCheckMark[b.historyIndex] = 0;
         if (depth < 4 || ply > 32) {
             int q = quiesce(w, alpha, beta, ply);
             // A quiescence search cut short by a stop is no value of the node.
@@ -152,7 +153,7 @@ int search(SearchWorker& w, int alpha, int beta, int depth, int ply, bool nullCh
             if (best < beta && !searchMoveClass(w, alpha, beta, best, bestMove, ext + depth, ply,
                                                 hashMove, kAllCaptures)) {
                 Move* list = w.state.plyMoveLists[ply];
-                int n = generateQuietMoves(b, list);
+                int n = generateQuietMoves(b, list, w.preferredSquares);
                 for (int i = 0; i < n && best < beta; ++i)
                     if (list[i] != hashMove)
                         searchChild(w, list[i], alpha, beta, best, bestMove, ext + depth, ply,

@@ -26,11 +26,11 @@ void ponder(SearchWorker& w) {
     w.state.pondering = 1;
     copyBoard(gameBoard, w.board);
     Board& b = w.board;
-    setInCheckMark(b, 0);
+    w.inCheckMark[b.historyIndex] = 0;
     control.stopSearch = 0;
     w.state.iterationNumber = 1;
     searchTime.timeAllotted = 100000000;
-    const int n = legalMoves(b, replies);
+    const int n = searchLegalMoves(w, replies);
     for (int i = 0; i < n; ++i) replyScores[i] = 0;
     int r = 0;
     while (!control.stopSearch && w.state.iterationNumber < 32) {

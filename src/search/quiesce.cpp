@@ -25,7 +25,7 @@ int quiesce(SearchWorker& w, int alpha, int beta, int ply) {
     // ordering's other product, the best gain at this index, is read only by the
     // threat test of a full-depth node here, which orders its own captures first.
     if (best >= beta) return best;
-    const int goodEnd = orderCaptures(b, list);
+    const int goodEnd = orderCaptures(b, list, w.captureGain[b.historyIndex]);
     for (int i = 0; i < goodEnd && best < beta; ++i) {
         if (best > alpha) alpha = best;
         makeMove(b, list[i]);

@@ -56,7 +56,8 @@ int enterRootMove(SearchWorker& w, Move m) {
 }
 
 int otherChildDepth(SearchWorker& w, Move m, int depth) {
-    return searchedUnreduced(w.board, m) ? depth - 4 : depth - 6;
+    return searchedUnreduced(w.board, m, w.captureGain[w.board.historyIndex - 1]) ? depth - 4
+                                                                                  : depth - 6;
 }
 
 // A mate ends the search: either way, or (asked for) one in that many moves or fewer.
@@ -133,8 +134,8 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
     bool depthLimitReached = false;
     int lastBegun = 0;  // the last iteration that began: the final line reports its depth
 
-    setInCheckMark(b, 0);
-    const int legal = legalMoves(b, list);
+    w.inCheckMark[b.historyIndex] = 0;
+    const int legal = searchLegalMoves(w, list);
     const int n = restrictRootMoves(list, legal);
     const bool ranked = rootRequest.lines > 1;
     rankedLinesBegin();
