@@ -137,7 +137,7 @@ void setUpSample(const Sample& s) {
 
     ttClear();
     historyReset(searchWorker());
-    control.stopSearch = control.searchAgain = control.moveNow = 0;
+    searchWorker().stop = control.searchAgain = control.moveNow = 0;
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
         ttFreshStores = 0;
 }

@@ -47,7 +47,7 @@ void searchPass(Move& move, int& score) {
         addToHand(searchWorker().board, opponent, kPawn, true);
         addToHand(searchWorker().board, opponent, kKnight, true);
     }
-    control.moveNow = control.searchAgain = control.stopSearch = bughouseState.partnerSaidGo = 0;
+    control.moveNow = control.searchAgain = searchWorker().stop = bughouseState.partnerSaidGo = 0;
     rootSearch(searchWorker(), 32, move, score);
 }
 
@@ -103,7 +103,7 @@ void handsChanged(bool engineGained) {
     if (waitingMated) return;  // no search runs; the wait decides
     // Stopped even while sitting: the running search has the old hands. No report of
     // it is printed, and the decision searches again.
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     control.searchAgain = 1;
 }
 

@@ -80,7 +80,7 @@ int search(SearchWorker& w, int alpha, int beta, int depth, int ply, bool nullCh
     ++w.state.searchNodes;
     if (ply > w.selectiveDepth) w.selectiveDepth = ply;
     w.state.pvLength[ply] = 0;
-    if (control.stopSearch) return 0;
+    if (w.stop) return 0;
     if (checkCount(b, opposite(b.sideToMove))) return kInfiniteScore;  // the last move was illegal
 
     const int origAlpha = alpha, origBeta = beta;
@@ -133,7 +133,7 @@ int search(SearchWorker& w, int alpha, int beta, int depth, int ply, bool nullCh
         if (depth < 4 || ply > 32) {
             int q = quiesce(w, alpha, beta, ply);
             // A quiescence search cut short by a stop is no value of the node.
-            if (!control.stopSearch) ttStore(b, 3, kNoMove, q, origAlpha, origBeta);
+            if (!w.stop) ttStore(b, 3, kNoMove, q, origAlpha, origBeta);
             return q;
         }
         if (depth > 4 * personality.shallowPlies) {
@@ -143,8 +143,7 @@ int search(SearchWorker& w, int alpha, int beta, int depth, int ply, bool nullCh
                                 true);
                 unmakeNullMove(b);
                 if (s >= beta) {
-                    if (!control.stopSearch)
-                        ttStore(b, depth > 0 ? depth : 0, kNoMove, s, origAlpha, origBeta);
+                    if (!w.stop) ttStore(b, depth > 0 ? depth : 0, kNoMove, s, origAlpha, origBeta);
                     return s;
                 }
             }
@@ -186,7 +185,7 @@ int search(SearchWorker& w, int alpha, int beta, int depth, int ply, bool nullCh
             best = kParryableMateScore;  // a drop could parry: lost unless the partner sends one
     }
     if (best <= -kMateBound) best += kMateStep;
-    if (control.stopSearch) return best;
+    if (w.stop) return best;
     ttStore(b, depth > 0 ? depth : 0, bestMove, best, origAlpha, origBeta);
     if (isMove(bestMove) && b.pieceOn[moveTo(bestMove)] == kNone)
         historyUpdate(w, bestMove, depth > 0 ? depth : 0);

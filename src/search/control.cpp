@@ -18,11 +18,11 @@ void searchPoll() {
 
 void requestStop() {
     if (bughouseState.engineSitting && !searchWorker().state.pondering) return;
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
 }
 
 void restartSearch() {
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     control.searchAgain = 1;
     ttClear();
 }
@@ -30,7 +30,7 @@ void restartSearch() {
 void resetSearchFlags() {
     bughouseState.engineSitting = 0;
     bughouseState.sitAnnounced = 0;
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     control.moveNow = 1;
     control.searchAgain = 0;
 }

@@ -1,6 +1,7 @@
 // Search control: owns the mode flags that the interpreter sets and the search reads
 // (game, force, analysis, xboard and learning switches), the search-control flags
-// through which commands steer a running search (stopSearch, searchAgain, moveNow),
+// through which commands steer a running search (searchAgain, moveNow; the stop is the
+// worker's own flag, search/worker.h),
 // the four small operations that set them, the hooks through which the search
 // asks its front end for input, and the rhythm of the search's poll.
 //
@@ -19,8 +20,7 @@ struct SearchControl {
     std::int32_t xboardMode = 0;
     std::int32_t learnOn = 0;
 
-    // How commands steer a running search: stop it, search again from the start, play now.
-    std::int32_t stopSearch = 0;
+    // How commands steer a running search: search again from the start, play now.
     std::int32_t searchAgain = 0;
     std::int32_t moveNow = 0;
 

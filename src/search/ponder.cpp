@@ -27,18 +27,18 @@ void ponder(SearchWorker& w) {
     copyBoard(gameBoard, w.board);
     Board& b = w.board;
     w.inCheckMark[b.historyIndex] = 0;
-    control.stopSearch = 0;
+    w.stop = 0;
     w.state.iterationNumber = 1;
     searchTime.timeAllotted = 100000000;
     const int n = searchLegalMoves(w, replies);
     for (int i = 0; i < n; ++i) replyScores[i] = 0;
     int r = 0;
-    while (!control.stopSearch && w.state.iterationNumber < 32) {
+    while (!w.stop && w.state.iterationNumber < 32) {
         if (w.state.iterationNumber > 5 && n > 0)
             searchReporter.onPondering(replies[0], replyScores[0], w.state.iterationNumber,
                                        w.state.iterationNumber + r / 4);
         r = 0;
-        for (int i = 0; i < n && !control.stopSearch; ++i) {
+        for (int i = 0; i < n && !w.stop; ++i) {
             // A reply that scored well below the one before gets a ply less, and so do
             // all after it.
             if (i > 0 && w.state.iterationNumber > 3 &&
@@ -48,9 +48,9 @@ void ponder(SearchWorker& w) {
             int s = -search(w, -kInfiniteScore, kInfiniteScore,
                             iterationDepth[w.state.iterationNumber - 1] + r, 1, true);
             unmakeMove(b);
-            if (!control.stopSearch) replyScores[i] = s;
+            if (!w.stop) replyScores[i] = s;
         }
-        if (control.stopSearch) break;
+        if (w.stop) break;
         sortByScore(replies, replyScores, n);
         ++w.state.iterationNumber;
     }
@@ -61,6 +61,6 @@ void ponder(SearchWorker& w) {
     // every stop request (a new game, a take-back, "easy").
     if (w.state.iterationNumber >= 32)
         while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
-               !control.forceMode && !control.analyzeMode && !control.stopSearch)
+               !control.forceMode && !control.analyzeMode && !w.stop)
             searchHooks.waitForInput();
 }

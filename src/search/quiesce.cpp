@@ -12,7 +12,7 @@ int quiesce(SearchWorker& w, int alpha, int beta, int ply) {
     Board& b = w.board;
     countNodeForPoll();
     // Stopped: the callers throw the value away, as they do a stopped alpha-beta node's.
-    if (control.stopSearch) return 0;
+    if (w.stop) return 0;
     if (checkCount(b, opposite(b.sideToMove)))
         return kInfiniteScore;  // the last capture was illegal
     if (ply >= kMaxPly) return eval(b);

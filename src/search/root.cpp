@@ -76,14 +76,14 @@ int searchFirstRootMove(SearchWorker& w, Move m, int depth, int prev) {
     const int d = enterRootMove(w, m);
     int e = d - search(w, d - prev - 1, d - prev, depth - 4, 1, false);
     unmakeMove(b);
-    if (control.stopSearch) return 0;
+    if (w.stop) return 0;
     makeMove(b, m);
     if (e >= prev + 1)
         e = d - search(w, -kInfiniteScore, d - e, depth - 4, 1, false);  // failed high: at least e
     else
         e = d - search(w, d - e, kInfiniteScore, depth - 4, 1, false);  // failed low: at most e
     unmakeMove(b);
-    return control.stopSearch ? 0 : e;
+    return w.stop ? 0 : e;
 }
 
 int searchOtherRootMove(SearchWorker& w, Move m, int depth, int best) {
@@ -92,12 +92,12 @@ int searchOtherRootMove(SearchWorker& w, Move m, int depth, int best) {
     const int childDepth = otherChildDepth(w, m, depth);
     int e = d - search(w, d - best - 1, d - best, childDepth, 1, false);
     unmakeMove(b);
-    if (control.stopSearch) return 0;
+    if (w.stop) return 0;
     if (e <= best) return e;
     makeMove(b, m);
     e = d - search(w, -kInfiniteScore, d - e, childDepth, 1, false);
     unmakeMove(b);
-    return control.stopSearch ? 0 : e;
+    return w.stop ? 0 : e;
 }
 
 int searchRankedRootMove(SearchWorker& w, Move m, int depth, int best) {
@@ -106,7 +106,7 @@ int searchRankedRootMove(SearchWorker& w, Move m, int depth, int best) {
     const int e =
         d - search(w, -kInfiniteScore, kInfiniteScore, otherChildDepth(w, m, depth), 1, false);
     unmakeMove(w.board);
-    return control.stopSearch ? 0 : e;
+    return w.stop ? 0 : e;
 }
 
 void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
@@ -192,7 +192,7 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
             (timeUp(gameBoard) ||
              (personality.sd != 0 && w.state.iterationNumber >= personality.sd))) {
             depthLimitReached = personality.sd != 0 && w.state.iterationNumber >= personality.sd;
-            control.stopSearch = 1;
+            w.stop = 1;
             break;
         }
         const int depth = iterationDepthOf(w.state.iterationNumber);
@@ -205,7 +205,7 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
         } else {
             g = searchFirstRootMove(w, list[0], depth, score);
         }
-        if (control.stopSearch) break;
+        if (w.stop) break;
         haveResult = true;
         lastComplete = false;
         score = g;
@@ -235,12 +235,12 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
             // The time is tested between root moves too, not only at the search's poll:
             // an iteration ends on a root move's boundary when it can.
             if (w.state.iterationNumber >= 2 && timeUp(gameBoard)) requestStop();
-            if (control.stopSearch) break;
+            if (w.stop) break;
             w.state.rootMoveIndex = i;
             const int threshold = ranked ? rankedLineThreshold() : score;
             g = ranked ? searchRankedRootMove(w, list[i], depth, threshold)
                        : searchOtherRootMove(w, list[i], depth, score);
-            if (control.stopSearch) break;
+            if (w.stop) break;
             w.state.rootScores[i] = g;
             if (ranked && g > threshold) rankedLineRecord(w, list[i], g);
             if (g > score) {
@@ -250,7 +250,7 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
                 if (!ranked) postThinking(w, score);
             }
         }
-        if (!control.stopSearch) {
+        if (!w.stop) {
             lastComplete = haveComplete = true;
             completeScore = score;
             rankedIterationComplete();
@@ -262,8 +262,8 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
             stopSitting();
         if (!control.analyzeMode && !bughouseState.engineSitting &&
             mateEndsSearch(w, score, n > 1 || n == legal))
-            control.stopSearch = 1;
-        if (control.stopSearch) break;
+            w.stop = 1;
+        if (w.stop) break;
         ++w.state.iterationNumber;
     }
 

@@ -209,7 +209,7 @@ int iterationPlies(int iteration);
 void postStatus(const SearchWorker& w);
 
 // ---- Pondering --------------------------------------------------------------------------
-// Returns when stopSearch is set (the opponent's move arrived) or after iteration 31.
+// Returns when the worker's stop is set (the opponent's move arrived) or after iteration 31.
 void ponder(SearchWorker& w);
 
 // ---- Learn table ----------------------------------------------------------------------------

@@ -44,7 +44,7 @@ void postThinking(SearchWorker& w, int score, int depthIteration) {
     int k = 0;
     for (int i = 0; i < w.state.pvLength[0] && k < 9; ++i, ++k) makeMove(b, w.state.pvTable[0][i]);
 
-    const bool crazyhouseEnd = isCrazyhouse(b) && control.stopSearch;
+    const bool crazyhouseEnd = isCrazyhouse(b) && w.stop;
     if (crazyhouseEnd && score <= kMateBound) markDecisivePoint(w, score);
     searchReporter.onThinking(ThinkingReport{
         w.state.iterationNumber, score, w.state.searchNodes, now - searchTime.searchStartTime,

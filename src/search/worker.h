@@ -34,6 +34,9 @@ struct SearchWorker {
     // threat test of the moves after it read them.
     std::int32_t inCheckMark[kHistorySize] = {};
     std::int32_t captureGain[kHistorySize] = {};
+
+    // Set to end the search: a command, the time or a limit; every node tests it.
+    std::int32_t stop = 0;
 };
 
 // The legal moves of the worker's board in the search's order: the captures by

@@ -310,7 +310,7 @@ void uciGo(const char* args) {
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
         ttFreshStores = 0;
     copyBoard(b, searchWorker().board);
-    control.moveNow = control.searchAgain = control.stopSearch = 0;
+    control.moveNow = control.searchAgain = searchWorker().stop = 0;
     uci.searching = true;
     pollCountdown = kPollInterval;
     pollNodeLimit();

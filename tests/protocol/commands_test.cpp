@@ -29,7 +29,7 @@ class Commands : public ::testing::Test {
         control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
             control.learnOn = partnerSet = 0;
         ponderOn = 1;
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
         bughouseState.engineSitting = bughouseState.sitAnnounced = 0;
         control.ratingDifference = 0;
         insideSearchPoll = 0;
@@ -250,7 +250,7 @@ TEST_F(Commands, RatingDifferenceAndResultClamp) {
 TEST_F(Commands, ColoursGoAndForce) {
     run("go");  // no game: nothing
     EXPECT_EQ(control.gameActive, 0);
-    EXPECT_EQ(control.stopSearch, 0);
+    EXPECT_EQ(searchWorker().stop, 0);
     run("variant");
     EXPECT_TRUE(isCrazyhouse(gameBoard));
     run("black");
@@ -263,14 +263,14 @@ TEST_F(Commands, ColoursGoAndForce) {
     run("force");
     EXPECT_EQ(control.forceMode, 1);
     // A running search of the engine's own ends, and no other follows.
-    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchWorker().stop, 1);
     EXPECT_EQ(control.moveNow, 1);
     EXPECT_EQ(control.searchAgain, 0);
-    control.searchAgain = control.stopSearch = control.moveNow = 0;
+    control.searchAgain = searchWorker().stop = control.moveNow = 0;
     run("go");
     EXPECT_EQ(control.forceMode, 0);
     EXPECT_EQ(engineColour(gameBoard), kWhite);  // the engine takes the side to move
-    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchWorker().stop, 1);
     EXPECT_EQ(control.searchAgain, 1);
 }
 
@@ -302,7 +302,7 @@ TEST_F(Commands, TypedMovesAndTurn) {
     // Black is the engine and is to move: the move is played all the same.
     EXPECT_EQ(run("e7e5"), "It is not your move\n");
     EXPECT_EQ(historyIndex(gameBoard), 3);
-    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchWorker().stop, 1);
     EXPECT_EQ(run("remove"), "");
     EXPECT_EQ(historyIndex(gameBoard), 1);
     EXPECT_EQ(run("undo"), "Cannot undo move\n");

@@ -10,6 +10,7 @@
 
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST_F(Polls, SearchPollsOnEveryPollIntervalthNode) {
     EXPECT_EQ(ponderOn, 0);
     countNodeForPoll();
     EXPECT_EQ(ponderOn, 1);
-    control.stopSearch = 0;  // the poll also found the time of no search up
+    searchWorker().stop = 0;  // the poll also found the time of no search up
 }
 
 TEST_F(Polls, RefusedLineIsReportedAndNotRun) {

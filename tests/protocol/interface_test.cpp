@@ -104,7 +104,7 @@ class InterfaceLineEnds : public ::testing::Test {
         initEngineForTests();
         copyBoard(gameBoard, searchWorker().board);
         control.analyzeMode = 1;
-        control.stopSearch = 0;
+        searchWorker().stop = 0;
         searchWorker().state.iterationNumber = 5;
         searchWorker().state.pvTable[0][0] = makeMoveWord(sq("g1"), sq("f3"), kKnight);
         searchWorker().state.pvLength[0] = 1;
@@ -182,7 +182,7 @@ TEST(XboardClocks, TimeBeforeGoBelongsToTheColourGoHandsTheEngine) {
     }
     run("force");
     control.gameActive = control.forceMode = 0;
-    control.stopSearch = control.searchAgain = control.moveNow = 0;
+    searchWorker().stop = control.searchAgain = control.moveNow = 0;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
             personality.sd = 3;
             setEngineColour(gameBoard, sideToMove(gameBoard));
             copyBoard(gameBoard, searchWorker().board);
-            control.stopSearch = control.searchAgain = control.moveNow = 0;
+            searchWorker().stop = control.searchAgain = control.moveNow = 0;
             Move move = kNoMove;
             int score = 0;
             testing::internal::CaptureStdout();

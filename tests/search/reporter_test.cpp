@@ -50,7 +50,7 @@ class Reporter : public ::testing::Test {
         savedHooks = searchHooks;
         searchHooks.waitForInput = [] {};
         received = Received{};
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
         control.analyzeMode = control.forceMode = control.xboardMode = 0;
     }
     void TearDown() override {

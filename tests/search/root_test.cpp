@@ -21,7 +21,7 @@ class Root : public ::testing::Test {
         initEngineForTests();
         ensureHashTables();
         ttClear();
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
         control.analyzeMode = control.forceMode = control.xboardMode = 0;
         bughouseState.engineSitting = 0;
         personality.sd = 0;
@@ -36,7 +36,7 @@ class Root : public ::testing::Test {
         copyBoard(gameBoard, searchWorker().board);
         searchWorker().state.searchNodes = searchWorker().state.quiesceNodes =
             searchWorker().ttHits = ttFreshStores = 0;
-        control.stopSearch = 0;  // as the move decision does before every search
+        searchWorker().stop = 0;  // as the move decision does before every search
         testing::internal::CaptureStdout();
         rootSearch(searchWorker(), 32, move, score);
         return testing::internal::GetCapturedStdout();
@@ -129,7 +129,7 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     copyBoard(gameBoard, searchWorker().board);
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
         ttFreshStores = 0;
-    control.stopSearch = 0;
+    searchWorker().stop = 0;
     testing::internal::CaptureStdout();
     rootSearch(searchWorker(), 32, move, score);
     std::string out = testing::internal::GetCapturedStdout();
@@ -174,7 +174,7 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         if (!c.byClock) {
             ASSERT_EQ(inputAcceptBytes("?\n", 2), 2);
         }
-        control.stopSearch = control.moveNow = 0;
+        searchWorker().stop = control.moveNow = 0;
         // "?" runs at the search's first node; the clock is first read 2,000 nodes on.
         pollCountdown = c.byClock ? kPollInterval : 1;
         searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
@@ -294,7 +294,7 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
     // The opponent's move "arrives" after a fixed number of nodes (polls come every
     // kPollInterval nodes).
     searchHooks.searchPollInput = [] {
-        if (--pollsLeft == 0) control.stopSearch = 1;
+        if (--pollsLeft == 0) searchWorker().stop = 1;
     };
     searchHooks.waitForInput = [] {};
     for (const auto& c : cases) {
@@ -306,7 +306,7 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
             setUpFen(gameBoard, c.fen);
             gameBoard.engineColour = opposite(gameBoard.sideToMove);
             control.gameActive = 1;
-            control.stopSearch = 0;
+            searchWorker().stop = 0;
             if (pondered) {
                 pollsLeft = 300000 / kPollInterval;
                 testing::internal::CaptureStdout();
@@ -316,7 +316,7 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
             pollsLeft = -1;
             makeMove(gameBoard, textToMove(gameBoard, c.reply));
             copyBoard(gameBoard, searchWorker().board);
-            control.stopSearch = 0;
+            searchWorker().stop = 0;
             control.analyzeMode = 1;  // every line is posted
             personality.sd = 7;
             Move move;

@@ -17,7 +17,7 @@ class Search : public ::testing::Test {
         initEngineForTests();
         ensureHashTables();
         ttClear();
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
         control.analyzeMode = control.forceMode = 0;
         searchWorker().state.iterationNumber = 4;
         personality.nullreduct = 2;
@@ -93,10 +93,10 @@ TEST_F(Search, HistoryIsCreditedOnlyForQuietBestMoves) {
 }
 
 TEST_F(Search, StopFlagEndsTheNodeAtOnce) {
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     EXPECT_EQ(searchFen("6k1/5ppp/8/8/8/8/8/4K3[R] w - - 0 1", 16), 0);
     EXPECT_EQ(searchWorker().state.searchNodes, 1);
-    control.stopSearch = 0;
+    searchWorker().stop = 0;
 }
 
 TEST_F(Search, QuiescenceStandsPatAndSkipsBadCaptures) {
@@ -126,7 +126,7 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
         gameBoard.engineColour = gameBoard.sideToMove;
         copyBoard(gameBoard, searchWorker().board);
         ttClear();
-        control.stopSearch = 0;  // as the move decision does before every search
+        searchWorker().stop = 0;  // as the move decision does before every search
         personality.sd = 10;
         Move move;
         int score;
@@ -158,7 +158,7 @@ class SearchRules : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         ensureHashTables();
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
         searchWorker().state.iterationNumber = 4;
         personality.nullreduct = 2;
         personality.forceext = 2;
@@ -234,11 +234,11 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     searchWorker().state.searchNodes = 0;
     search(searchWorker(), -32000, 32000, 200, 1,
            false);  // fifty plies: without the stop it would not end
-    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchWorker().stop, 1);
     // The search tests the time on every kPollInterval-th node; after the stop every
     // node returns at once, so the rest of the count is the calls that unwind the line.
     EXPECT_LE(searchWorker().state.searchNodes, kPollInterval + kMaxPly * 64);
-    control.stopSearch = 0;
+    searchWorker().stop = 0;
     searchTime.timeAllotted = 2000000000;
 }
 
@@ -257,12 +257,12 @@ TEST_F(SearchRules, TimeUpStopsTheQuiescenceSearchAtTheNextPoll) {
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
     search(searchWorker(), -32000, 32000, 0, 1,
            false);  // at the horizon: one node, then the quiescence search
-    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchWorker().stop, 1);
     EXPECT_EQ(searchWorker().state.searchNodes, 1);
     // After the stop a quiescence node returns before it counts.
     EXPECT_LE(searchWorker().state.quiesceNodes, kPollInterval);
     EXPECT_EQ(ttProbe(searchWorker().board), nullptr);
-    control.stopSearch = 0;
+    searchWorker().stop = 0;
     searchTime.timeAllotted = 2000000000;
 }
 

@@ -24,7 +24,7 @@ class StrongSearch : public ::testing::Test {
         initEngineForTests();
         ensureHashTables();
         ASSERT_EQ(selectSearchKind("strong"), SearchChoice::done);
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
         control.analyzeMode = control.forceMode = 0;
         bughouseState.engineSitting = 0;
         bughouseState.partnerSitting = 1;  // no bughouse hand terms, no expected pieces
@@ -46,7 +46,7 @@ class StrongSearch : public ::testing::Test {
         copyBoard(gameBoard, searchWorker().board);
         ttClear();
         historyReset(searchWorker());
-        control.stopSearch = 0;
+        searchWorker().stop = 0;
         personality.sd = sd;
         Move move = kNoMove;
         testing::internal::CaptureStdout();
@@ -137,14 +137,14 @@ TEST_F(StrongSearch, StopBeforeTheFirstIterationStillPlaysALegalMove) {
     setUpFen(gameBoard, "r1bqk2r/pppp1ppp/2n1p3/4P3/1b1Pn3/2NB1N2/PPP2PPP/R1BQK2R[] b KQkq - 0 1");
     gameBoard.engineColour = gameBoard.sideToMove;
     copyBoard(gameBoard, searchWorker().board);
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     Move move = kNoMove;
     int score = 0;
     testing::internal::CaptureStdout();
     rootSearch(searchWorker(), 32, move, score);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(isLegalMove(gameBoard, move));
-    control.stopSearch = 0;
+    searchWorker().stop = 0;
 }
 
 // ---- Move facts -------------------------------------------------------------------------

@@ -15,12 +15,12 @@ class Thinking : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         copyBoard(gameBoard, searchWorker().board);
-        control.analyzeMode = control.xboardMode = control.stopSearch = 0;
+        control.analyzeMode = control.xboardMode = searchWorker().stop = 0;
         searchWorker().state.decisiveMoveNumber = 0;
         searchWorker().state.iterationNumber = 5;
         searchWorker().state.searchNodes = 1234;
     }
-    void TearDown() override { control.analyzeMode = control.xboardMode = control.stopSearch = 0; }
+    void TearDown() override { control.analyzeMode = control.xboardMode = searchWorker().stop = 0; }
 
     // A line of n knight moves out and back from the start position.
     void setLine(int n) {
@@ -157,7 +157,7 @@ TEST_F(Thinking, MateScoresInTheInterfaceForm) {
 
 TEST_F(Thinking, MateKibitzInXboardModeOnly) {
     setLine(1);
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     control.xboardMode = 1;
     EXPECT_EQ(post(30000 - 70), "\ntellics kibitz Mate in 7 moves or less ! \n");
     control.xboardMode = 0;
@@ -168,7 +168,7 @@ TEST_F(Thinking, MateKibitzInXboardModeOnly) {
 
 TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
     setLine(2);
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     control.xboardMode = 1;
     gameBoard.historyIndex = 23;
     std::string out = post(600);
@@ -190,7 +190,7 @@ TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
 
 TEST_F(Thinking, BughouseAlwaysPostsTheThinkingLine) {
     setLine(1);
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     selectBughouse(searchWorker().board);
     EXPECT_EQ(post(600).rfind("  5     600 ", 0), 0u);
     selectCrazyhouse(searchWorker().board);

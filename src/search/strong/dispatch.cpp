@@ -79,7 +79,7 @@ void postLine(StrongWorker& w, int depth, bool closing) {
     int shown = 0;
     for (; shown < searchWorker().state.pvLength[0] && shown < kShownMoves; ++shown)
         makeMove(b, searchWorker().state.pvTable[0][shown]);
-    const bool crazyhouseEnd = closing && isCrazyhouse(b) && control.stopSearch;
+    const bool crazyhouseEnd = closing && isCrazyhouse(b) && searchWorker().stop;
     if (crazyhouseEnd) markDecisive(score);
     searchReporter.onThinking(ThinkingReport{
         depth, score, w.nodes, now - searchTime.searchStartTime, elapsed, searchWorker().state.pvTable[0],
@@ -100,7 +100,7 @@ void linkWorker(StrongWorker& w, void (*reportLine)(StrongWorker&)) {
     w.table = tableMemory;
     w.links = WorkerLinks{searchHooks.searchPollInput,
                           searchHooks.waitForInput,
-                          &control.stopSearch,
+                          &searchWorker().stop,
                           &bughouseState.engineSitting,
                           &gameBoard.timeStamp,
                           &searchWorker().state.searchNodes,
@@ -174,9 +174,9 @@ void strongRootSearch(Move& move, int& score) {
 
     strongIterate(w);
     // Sitting with everything searched: the partner's word, a piece or a stop ends it.
-    while (!w.stopped && bughouseState.engineSitting && !control.stopSearch && w.links.waitForInput)
+    while (!w.stopped && bughouseState.engineSitting && !searchWorker().stop && w.links.waitForInput)
         w.links.waitForInput();
-    if (w.stoppedByLimit) control.stopSearch = 1;
+    if (w.stoppedByLimit) searchWorker().stop = 1;
     publish(w);
 
     // Stopped before the first iteration ended and before any move beat another: in
@@ -208,7 +208,7 @@ void strongRootSearch(Move& move, int& score) {
 void strongPonder() {
     searchWorker().state.pondering = 1;
     copyBoard(gameBoard, searchWorker().board);
-    control.stopSearch = 0;
+    searchWorker().stop = 0;
     searchTime.timeAllotted = 100000000;
     StrongWorker& w = *workerMemory;
     copyBoard(gameBoard, w.board);
@@ -222,7 +222,7 @@ void strongPonder() {
     // classic pondering does.
     if (!w.stopped)
         while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
-               !control.forceMode && !control.analyzeMode && !control.stopSearch)
+               !control.forceMode && !control.analyzeMode && !searchWorker().stop)
             searchHooks.waitForInput();
 }
 
