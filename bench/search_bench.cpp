@@ -147,7 +147,7 @@ Outcome searchSample(const Sample& s) {
     Outcome out{};
     silenceStdout();
     const auto begin = std::chrono::steady_clock::now();
-    rootSearch(searchWorker(), 32, out.move, out.score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), out.move, out.score);
     const auto end = std::chrono::steady_clock::now();
     restoreStdout();
     out.seconds = std::chrono::duration<double>(end - begin).count();

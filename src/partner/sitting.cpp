@@ -31,24 +31,25 @@ void freshAllotment() { gameBoard.timeStamp = nowMs(); }
 // receive a pawn and a knight from its partner unless ours sits or said "go": that
 // expectation lives only on the search board, set up here before the search starts.
 void searchPass(Move& move, int& score) {
-    copyBoard(gameBoard, searchWorker().board);
+    static Board prepared;
+    copyBoard(gameBoard, prepared);
     // The clock as it stands: the time this decision has spent is gone from it, so
     // the allotment and its ceiling are computed from what is left.
-    const Colour own = engineColour(searchWorker().board);
+    const Colour own = engineColour(prepared);
     const std::int32_t spent = std::int32_t(gameBoard.timeStamp) - decisionStart;
     if (spent > 0) {
         const std::int32_t left = clockOf(gameBoard, own) - spent;
-        setClock(searchWorker().board, own, left > 0 ? left : 0);
+        setClock(prepared, own, left > 0 ? left : 0);
     }
     bughouseState.partnerMove = kNoMove;
     handsMoved = piecesCame = false;
     if (!isCrazyhouse(gameBoard) && !bughouseState.partnerSitting && !bughouseState.partnerSaidGo) {
-        const Colour opponent = opposite(searchWorker().board.sideToMove);
-        addToHand(searchWorker().board, opponent, kPawn, true);
-        addToHand(searchWorker().board, opponent, kKnight, true);
+        const Colour opponent = opposite(prepared.sideToMove);
+        addToHand(prepared, opponent, kPawn, true);
+        addToHand(prepared, opponent, kKnight, true);
     }
-    control.moveNow = control.searchAgain = searchWorker().stop = bughouseState.partnerSaidGo = 0;
-    rootSearch(searchWorker(), 32, move, score);
+    bughouseState.partnerSaidGo = 0;
+    startSearch(searchWorker(), prepared, interfaceLimits(prepared), move, score);
 }
 
 void announceSitting(Move move, int score) {
@@ -113,11 +114,7 @@ void partnerLetsMove() {
 }
 
 void thinkAndMove(Move& move) {
-    searchWorker().state.overallSearches += searchWorker().state.searchNodes;
-    searchWorker().state.overallQuiesces += searchWorker().state.quiesceNodes;
-    searchWorker().state.pondering = 0;
-    searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
-        ttFreshStores = 0;
+    beginDecision(searchWorker());
     deciding = true;
     partnerLetGo = false;
     decisionStart = std::int32_t(gameBoard.timeStamp);

@@ -1,5 +1,6 @@
 // Search limits: owns the record in which a front end tells a search how long and how
-// deep it may think. It is passed by value: the search keeps its own copy and computes
+// deep it may think, and the one start of a search under such a record (startSearch,
+// search/worker.h). It is passed by value: the search keeps its own copy and computes
 // its time from it. What a front end may still move under a running search is when
 // the clock started (the game board's time stamp, which UCI's "ponderhit" sets), the
 // stop request and the bughouse sitting flag; the search reads those as it goes.
@@ -17,4 +18,10 @@ struct SearchLimits {
     std::int64_t nodes = 0;        // the nodes to search at most; 0: no node limit
     bool infinite = false;         // analysis: the search runs until it is stopped
     bool ponder = false;           // thinking on the opponent's time, until stopped
+
+    // The classic search reads the depth limit as the iterations it may begin (the
+    // setting "sd"), and in the test modes no interface keeps a clock: a depth limit
+    // alone ends each search there.
+    std::int32_t sd = 0;      // 0: no iteration limit
+    bool depthAlone = false;  // no interface clock
 };

@@ -189,9 +189,8 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
         }
         // The first iteration always runs, whatever the depth limit: "sd 1" plays too.
         if (!bughouseState.engineSitting && w.state.iterationNumber >= 2 &&
-            (timeUp(gameBoard) ||
-             (personality.sd != 0 && w.state.iterationNumber >= personality.sd))) {
-            depthLimitReached = personality.sd != 0 && w.state.iterationNumber >= personality.sd;
+            (timeUp(gameBoard) || (w.limits.sd != 0 && w.state.iterationNumber >= w.limits.sd))) {
+            depthLimitReached = w.limits.sd != 0 && w.state.iterationNumber >= w.limits.sd;
             w.stop = 1;
             break;
         }

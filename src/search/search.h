@@ -191,8 +191,8 @@ constexpr int kMoveTimeMarginMs = 100;
 // A bughouse iteration whose first root move runs into a mate (beyond kMateBound) gets
 // its allotment multiplied (within the ceiling) to search the others.
 constexpr int kMatedFirstMoveFactor = 4;
-void allotTime(const SearchWorker& w);
-void limitAllotment();  // holds timeAllotted at or below the ceiling
+void allotTime(SearchWorker& w);  // from the worker's limits
+void limitAllotment();            // holds timeAllotted at or below the ceiling
 int clockCeiling(int ownMs);
 // The moves to make up to the next time control, this one included, for the side to
 // move at that game-board historyIndex; 0 without a session length.

@@ -13,6 +13,7 @@
 
 #include "movegen/movegen.h"
 #include "position/board.h"
+#include "search/limits.h"
 #include "search/search.h"
 
 struct SearchWorker {
@@ -37,7 +38,23 @@ struct SearchWorker {
 
     // Set to end the search: a command, the time or a limit; every node tests it.
     std::int32_t stop = 0;
+
+    // What the running search may spend: the front end's limits, kept for the search.
+    SearchLimits limits;
 };
+
+// The limits the interface has set for a search of board b: the engine's clock and the
+// opponent's on b, the time control, the depth limit, analysis, the test modes.
+SearchLimits interfaceLimits(const Board& b);
+// A new move decision: the last decision's counts go to the game's totals, and this
+// one's start from zero.
+void beginDecision(SearchWorker& w);
+// The one start of a search: the worker searches a copy of from under limits (the
+// commands' steering flags cleared) and returns its move and score.
+void startSearch(SearchWorker& w, const Board& from, const SearchLimits& limits, Move& move,
+                 int& score);
+// The same on the board the worker already holds.
+void searchPrepared(SearchWorker& w, const SearchLimits& limits, Move& move, int& score);
 
 // The legal moves of the worker's board in the search's order: the captures by
 // exchange value (their best gain kept for the threat test), the quiet moves with the

@@ -304,20 +304,14 @@ void uciGo(const char* args) {
     uci.lastProgressMs = nowMs();
 
     // As the engine's own move decision starts a search.
-    searchWorker().state.overallSearches += searchWorker().state.searchNodes;
-    searchWorker().state.overallQuiesces += searchWorker().state.quiesceNodes;
-    searchWorker().state.pondering = 0;
-    searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
-        ttFreshStores = 0;
-    copyBoard(b, searchWorker().board);
-    control.moveNow = control.searchAgain = searchWorker().stop = 0;
+    beginDecision(searchWorker());
     uci.searching = true;
     pollCountdown = kPollInterval;
     pollNodeLimit();
     Move move = kNoMove;
     int score = 0;
     searchWorker().state.pvLength[0] = 0;  // no line of an earlier search stands for this one's
-    rootSearch(searchWorker(), 32, move, score);
+    startSearch(searchWorker(), b, interfaceLimits(b), move, score);
     historyAge(searchWorker());  // once a move, as after the engine's own move decision
     finalInfo(move, score);
     rootRequest.searchMoveCount = rootRequest.mateMoves = 0;

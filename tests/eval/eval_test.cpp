@@ -286,7 +286,7 @@ TEST_F(Eval, ADefactorAfterStartUpLeavesTheSquareTables) {
     personality.sd = 3;
     Move move;
     int score;
-    rootSearch(searchWorker(), 32, move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
     personality.sd = 0;
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::memcmp(before, squareTable, sizeof before), 0);

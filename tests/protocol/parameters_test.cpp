@@ -60,7 +60,7 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
             Move move = kNoMove;
             int score = 0;
             testing::internal::CaptureStdout();
-            rootSearch(searchWorker(), 32, move, score);
+            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
             testing::internal::GetCapturedStdout();
             EXPECT_TRUE(isLegalMove(gameBoard, move));
             EXPECT_GT(score, -32000);

@@ -75,7 +75,7 @@ std::string search(bool analysis) {
     Move move;
     int score;
     testing::internal::CaptureStdout();
-    rootSearch(searchWorker(), 32, move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
     received.move = move;
     received.score = score;
     control.analyzeMode = 0;

@@ -38,7 +38,7 @@ class Root : public ::testing::Test {
             searchWorker().ttHits = ttFreshStores = 0;
         searchWorker().stop = 0;  // as the move decision does before every search
         testing::internal::CaptureStdout();
-        rootSearch(searchWorker(), 32, move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
         return testing::internal::GetCapturedStdout();
     }
 };
@@ -131,7 +131,7 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
         ttFreshStores = 0;
     searchWorker().stop = 0;
     testing::internal::CaptureStdout();
-    rootSearch(searchWorker(), 32, move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_LE(score, -10000);
     EXPECT_NE(out.find("Time Alloc: 240 "), std::string::npos) << out;
@@ -181,7 +181,7 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         Move move = kNoMove;
         int score = 1;
         testing::internal::CaptureStdout();
-        rootSearch(searchWorker(), 32, move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(inputLinesWaiting(), 0);
         EXPECT_EQ(control.moveNow, c.byClock ? 0 : 1);
@@ -322,7 +322,7 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
             Move move;
             int score;
             testing::internal::CaptureStdout();
-            rootSearch(searchWorker(), 32, move, score);
+            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
             const std::string out = testing::internal::GetCapturedStdout();
             control.analyzeMode = 0;
             EXPECT_EQ(out.find("already searched"), std::string::npos) << out;

@@ -131,7 +131,7 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
         Move move;
         int score;
         testing::internal::CaptureStdout();
-        rootSearch(searchWorker(), 32, move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
         testing::internal::GetCapturedStdout();
         // The iterations stop at the first mate found, which may be a longer one than
         // the shortest; it can never be shorter.

@@ -50,7 +50,7 @@ class StrongSearch : public ::testing::Test {
         personality.sd = sd;
         Move move = kNoMove;
         testing::internal::CaptureStdout();
-        rootSearch(searchWorker(), 32, move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
         testing::internal::GetCapturedStdout();
         personality.sd = 0;
         return move;
@@ -141,7 +141,7 @@ TEST_F(StrongSearch, StopBeforeTheFirstIterationStillPlaysALegalMove) {
     Move move = kNoMove;
     int score = 0;
     testing::internal::CaptureStdout();
-    rootSearch(searchWorker(), 32, move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(isLegalMove(gameBoard, move));
     searchWorker().stop = 0;

@@ -29,6 +29,7 @@ class Timing : public ::testing::Test {
         searchWorker().board.clock[kBlack] = own;
         searchWorker().board.clock[kWhite] = opp;
         searchWorker().board.historyIndex = history;
+        searchWorker().limits = interfaceLimits(searchWorker().board);
         allotTime(searchWorker());
         return searchTime.timeAllotted;
     }
