@@ -76,7 +76,7 @@ int search(SearchWorker& w, int alpha, int beta, int depth, int ply, bool nullCh
     int best = -kInfiniteScore;
     Move bestMove = kNoMove;
 
-    countNodeForPoll();
+    countNodeForPoll(w);
     ++w.state.searchNodes;
     if (ply > w.selectiveDepth) w.selectiveDepth = ply;
     w.state.pvLength[ply] = 0;

@@ -8,10 +8,9 @@
 
 SearchControl control;
 SearchHooks searchHooks = {nullptr, nullptr};
-std::int32_t pollCountdown = kPollInterval;
 
-void searchPoll() {
-    pollCountdown = kPollInterval;
+void searchPoll(SearchWorker& w) {
+    w.pollCountdown = kPollInterval;
     if (timeUp(gameBoard)) requestStop();
     searchHooks.searchPollInput();
 }

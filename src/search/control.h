@@ -46,15 +46,10 @@ struct SearchHooks {
 extern SearchHooks searchHooks;
 
 // The search's poll: every node of the alpha-beta and of the quiescence search counts
-// down pollCountdown, and the node that finds it run out polls (searchPoll): it tests
-// the time allotment and calls searchPollInput. Counting the quiescence nodes too bounds
-// the time between two polls on any board (a crowded board's quiescence search alone
-// can take millions of nodes); 2,000 nodes take about a millisecond. The countdown
-// starts again from kPollInterval at every poll; the front end's hook may set it lower
-// for a limit that falls due sooner (a node limit).
+// down its worker's pollCountdown, and the node that finds it run out polls (searchPoll,
+// search/worker.h): it tests the time allotment and calls searchPollInput. Counting the
+// quiescence nodes too bounds the time between two polls on any board (a crowded
+// board's quiescence search alone can take millions of nodes); 2,000 nodes take about a
+// millisecond. The countdown starts again from kPollInterval at every poll; the front
+// end's hook may set it lower for a limit that falls due sooner (a node limit).
 constexpr std::int32_t kPollInterval = 2000;
-extern std::int32_t pollCountdown;
-void searchPoll();
-inline void countNodeForPoll() {
-    if (--pollCountdown <= 0) searchPoll();
-}

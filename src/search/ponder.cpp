@@ -11,13 +11,6 @@
 #include "search/strong/strong.h"
 #include "search/worker.h"
 
-namespace {
-
-Move replies[kMaxMoves];
-int replyScores[kMaxMoves];
-
-}  // namespace
-
 void ponder(SearchWorker& w) {
     if (searchKind == kStrongSearch) {
         strongPonder();
@@ -30,28 +23,28 @@ void ponder(SearchWorker& w) {
     w.stop = 0;
     w.state.iterationNumber = 1;
     searchTime.timeAllotted = 100000000;
-    const int n = searchLegalMoves(w, replies);
-    for (int i = 0; i < n; ++i) replyScores[i] = 0;
+    const int n = searchLegalMoves(w, w.replies);
+    for (int i = 0; i < n; ++i) w.replyScores[i] = 0;
     int r = 0;
     while (!w.stop && w.state.iterationNumber < 32) {
         if (w.state.iterationNumber > 5 && n > 0)
-            searchReporter.onPondering(replies[0], replyScores[0], w.state.iterationNumber,
+            searchReporter.onPondering(w.replies[0], w.replyScores[0], w.state.iterationNumber,
                                        w.state.iterationNumber + r / 4);
         r = 0;
         for (int i = 0; i < n && !w.stop; ++i) {
             // A reply that scored well below the one before gets a ply less, and so do
             // all after it.
             if (i > 0 && w.state.iterationNumber > 3 &&
-                replyScores[i - 1] > replyScores[i] + kScoreDropMargin)
+                w.replyScores[i - 1] > w.replyScores[i] + kScoreDropMargin)
                 r -= 4;
-            makeMove(b, replies[i]);
+            makeMove(b, w.replies[i]);
             int s = -search(w, -kInfiniteScore, kInfiniteScore,
                             iterationDepth[w.state.iterationNumber - 1] + r, 1, true);
             unmakeMove(b);
-            if (!w.stop) replyScores[i] = s;
+            if (!w.stop) w.replyScores[i] = s;
         }
         if (w.stop) break;
-        sortByScore(replies, replyScores, n);
+        sortByScore(w.replies, w.replyScores, n);
         ++w.state.iterationNumber;
     }
     w.state.pondering = 0;

@@ -10,7 +10,7 @@
 
 int quiesce(SearchWorker& w, int alpha, int beta, int ply) {
     Board& b = w.board;
-    countNodeForPoll();
+    countNodeForPoll(w);
     // Stopped: the callers throw the value away, as they do a stopped alpha-beta node's.
     if (w.stop) return 0;
     if (checkCount(b, opposite(b.sideToMove)))

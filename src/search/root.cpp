@@ -138,7 +138,7 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
     const int legal = searchLegalMoves(w, list);
     const int n = restrictRootMoves(list, legal);
     const bool ranked = rootRequest.lines > 1;
-    rankedLinesBegin();
+    rankedLinesBegin(w);
     // A single legal move is played without a search; a single move asked for is searched.
     if (legal == 1 && isCrazyhouse(b) && !control.analyzeMode) {
         move = list[0];
@@ -236,7 +236,7 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
             if (w.state.iterationNumber >= 2 && timeUp(gameBoard)) requestStop();
             if (w.stop) break;
             w.state.rootMoveIndex = i;
-            const int threshold = ranked ? rankedLineThreshold() : score;
+            const int threshold = ranked ? rankedLineThreshold(w) : score;
             g = ranked ? searchRankedRootMove(w, list[i], depth, threshold)
                        : searchOtherRootMove(w, list[i], depth, score);
             if (w.stop) break;
@@ -252,7 +252,7 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
         if (!w.stop) {
             lastComplete = haveComplete = true;
             completeScore = score;
-            rankedIterationComplete();
+            rankedIterationComplete(w);
         }
         sortByScore(list, w.state.rootScores, n);
         // A mate the engine can give ends the game at once: no reason to sit on it.

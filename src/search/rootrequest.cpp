@@ -12,10 +12,6 @@ RootRequest rootRequest;
 
 namespace {
 
-RankedLines current;   // the iteration being searched, best first
-RankedLines complete;  // the last iteration that searched every root move
-RankedLines merged;    // what is reported
-
 bool holds(const RankedLines& set, Move m) {
     for (int i = 0; i < set.count; ++i)
         if (set.lines[i].move == m) return true;
@@ -41,32 +37,33 @@ int restrictRootMoves(Move* list, int n) {
     return kept > 0 ? kept : n;  // none of them legal: the list was not put together
 }
 
-void rankedLinesBegin() { current.count = complete.count = 0; }
+void rankedLinesBegin(SearchWorker& w) { w.ranked.current.count = w.ranked.complete.count = 0; }
 
 // The lines of the iteration before are reported as this one begins: the search reports
 // the last ones itself when it ends.
 void rankedIterationBegins(SearchWorker& w) {
-    if (current.count > 0) postRankedLines(w);
-    current.count = 0;
+    if (w.ranked.current.count > 0) postRankedLines(w);
+    w.ranked.current.count = 0;
 }
 
-void rankedIterationComplete() { complete = current; }
+void rankedIterationComplete(SearchWorker& w) { w.ranked.complete = w.ranked.current; }
 
-int rankedLineThreshold() {
+int rankedLineThreshold(const SearchWorker& w) {
     const int k = wantedLines();
-    return current.count < k ? -kInfiniteScore : current.lines[k - 1].score;
+    return w.ranked.current.count < k ? -kInfiniteScore : w.ranked.current.lines[k - 1].score;
 }
 
-void rankedLineRecord(const SearchWorker& w, Move m, int score) {
+void rankedLineRecord(SearchWorker& w, Move m, int score) {
     const int k = wantedLines();
-    int at = current.count < k ? current.count : k - 1;
-    if (at == k - 1 && current.count == k && current.lines[at].score >= score) return;
-    while (at > 0 && current.lines[at - 1].score < score) {
-        current.lines[at] = current.lines[at - 1];
+    int at = w.ranked.current.count < k ? w.ranked.current.count : k - 1;
+    if (at == k - 1 && w.ranked.current.count == k && w.ranked.current.lines[at].score >= score)
+        return;
+    while (at > 0 && w.ranked.current.lines[at - 1].score < score) {
+        w.ranked.current.lines[at] = w.ranked.current.lines[at - 1];
         --at;
     }
-    if (current.count < k) ++current.count;
-    RankedLine& line = current.lines[at];
+    if (w.ranked.current.count < k) ++w.ranked.current.count;
+    RankedLine& line = w.ranked.current.lines[at];
     line.move = m;
     line.score = score;
     line.depthPlies = iterationPlies(w.state.iterationNumber);
@@ -78,13 +75,13 @@ void rankedLineRecord(const SearchWorker& w, Move m, int score) {
 }
 
 void postRankedLines(SearchWorker& w) {
-    merged = current;
-    for (int i = 0; i < complete.count && merged.count < wantedLines(); ++i)
-        if (!holds(merged, complete.lines[i].move))
-            merged.lines[merged.count++] = complete.lines[i];
+    w.ranked.merged = w.ranked.current;
+    for (int i = 0; i < w.ranked.complete.count && w.ranked.merged.count < wantedLines(); ++i)
+        if (!holds(w.ranked.merged, w.ranked.complete.lines[i].move))
+            w.ranked.merged.lines[w.ranked.merged.count++] = w.ranked.complete.lines[i];
     const std::int32_t now = nowMs();
-    for (int i = 0; i < merged.count; ++i) {
-        const RankedLine& r = merged.lines[i];
+    for (int i = 0; i < w.ranked.merged.count; ++i) {
+        const RankedLine& r = w.ranked.merged.lines[i];
         searchReporter.onThinking(ThinkingReport{
             w.state.iterationNumber, r.score, w.state.searchNodes, now - searchTime.searchStartTime,
             now - searchTime.lastPostTime, r.line, r.length, 0, &w.board, false, r.depthPlies,

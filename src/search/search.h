@@ -151,11 +151,16 @@ struct RankedLines {
     int count = 0;
     RankedLine lines[kMaxRankedLines];
 };
-void rankedLinesBegin();                      // a new root search
-void rankedIterationBegins(SearchWorker& w);  // a new iteration; the last one's lines are posted
-void rankedIterationComplete();               // every root move of the iteration was searched
-void rankedLineRecord(const SearchWorker& w, Move m, int score);  // m with the child's line
-int rankedLineThreshold();  // what a move must beat to be one of the lines
+// The iteration being searched (best first), the last one that searched every root
+// move, and what is reported.
+struct RankedTable {
+    RankedLines current, complete, merged;
+};
+void rankedLinesBegin(SearchWorker& w);         // a new root search
+void rankedIterationBegins(SearchWorker& w);    // a new iteration; the last one's lines are posted
+void rankedIterationComplete(SearchWorker& w);  // every root move of the iteration was searched
+void rankedLineRecord(SearchWorker& w, Move m, int score);  // m with the child's line
+int rankedLineThreshold(const SearchWorker& w);  // what a move must beat to be one of the lines
 // The lines as the search stands: this iteration's, then those of the last complete
 // one that this iteration has not reached, each with the depth it was searched to.
 void postRankedLines(SearchWorker& w);

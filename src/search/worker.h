@@ -13,6 +13,7 @@
 
 #include "movegen/movegen.h"
 #include "position/board.h"
+#include "search/control.h"
 #include "search/limits.h"
 #include "search/search.h"
 
@@ -39,9 +40,24 @@ struct SearchWorker {
     // Set to end the search: a command, the time or a limit; every node tests it.
     std::int32_t stop = 0;
 
+    // The best lines of a search that reports several (rootrequest.cpp).
+    RankedTable ranked;
+    // The opponent's replies a ponder search deepens, with their last scores.
+    Move replies[kMaxMoves];
+    int replyScores[kMaxMoves];
+
     // What the running search may spend: the front end's limits, kept for the search.
     SearchLimits limits;
+    // Nodes left until the next poll of the clock and the input (search/control.h).
+    std::int32_t pollCountdown = kPollInterval;
 };
+
+// The poll: the time check (the allotment spent stops the search) and the front end's
+// input hook; the countdown starts again.
+void searchPoll(SearchWorker& w);
+inline void countNodeForPoll(SearchWorker& w) {
+    if (--w.pollCountdown <= 0) searchPoll(w);
+}
 
 // The limits the interface has set for a search of board b: the engine's clock and the
 // opponent's on b, the time control, the depth limit, analysis, the test modes.

@@ -84,8 +84,8 @@ void pollNodeLimit() {
         uci.nodeLimit - (searchWorker().state.searchNodes + searchWorker().state.quiesceNodes);
     if (left <= 0)
         requestStop();
-    else if (left < pollCountdown)
-        pollCountdown = std::int32_t(left);
+    else if (left < searchWorker().pollCountdown)
+        searchWorker().pollCountdown = std::int32_t(left);
 }
 
 // The search has tested its time; the node limit and the input are the front end's.
@@ -306,7 +306,7 @@ void uciGo(const char* args) {
     // As the engine's own move decision starts a search.
     beginDecision(searchWorker());
     uci.searching = true;
-    pollCountdown = kPollInterval;
+    searchWorker().pollCountdown = kPollInterval;
     pollNodeLimit();
     Move move = kNoMove;
     int score = 0;

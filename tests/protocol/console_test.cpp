@@ -161,19 +161,19 @@ TEST_F(Polls, PollRunsEveryWaitingLineInOrder) {
 TEST_F(Polls, SearchPollsOnEveryPollIntervalthNode) {
     control.xboardMode = 0;
     feed("xboard\n");
-    pollCountdown = kPollInterval;
-    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll();
+    searchWorker().pollCountdown = kPollInterval;
+    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll(searchWorker());
     EXPECT_EQ(control.xboardMode, 0);
     EXPECT_EQ(inputLinesWaiting(), 1);
-    countNodeForPoll();
+    countNodeForPoll(searchWorker());
     EXPECT_EQ(control.xboardMode, 1);
     EXPECT_EQ(inputLinesWaiting(), 0);
     // The count starts again from kPollInterval.
     ponderOn = 0;
     feed("hard\n");
-    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll();
+    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll(searchWorker());
     EXPECT_EQ(ponderOn, 0);
-    countNodeForPoll();
+    countNodeForPoll(searchWorker());
     EXPECT_EQ(ponderOn, 1);
     searchWorker().stop = 0;  // the poll also found the time of no search up
 }

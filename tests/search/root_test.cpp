@@ -176,7 +176,7 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         }
         searchWorker().stop = control.moveNow = 0;
         // "?" runs at the search's first node; the clock is first read 2,000 nodes on.
-        pollCountdown = c.byClock ? kPollInterval : 1;
+        searchWorker().pollCountdown = c.byClock ? kPollInterval : 1;
         searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
         Move move = kNoMove;
         int score = 1;

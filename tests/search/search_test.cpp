@@ -253,7 +253,7 @@ TEST_F(SearchRules, TimeUpStopsTheQuiescenceSearchAtTheNextPoll) {
     ttClear();
     gameBoard.timeStamp = nowMs() - 1000;
     searchTime.timeAllotted = 1;  // the time is up already
-    pollCountdown = kPollInterval;
+    searchWorker().pollCountdown = kPollInterval;
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
     search(searchWorker(), -32000, 32000, 0, 1,
            false);  // at the horizon: one node, then the quiescence search
