@@ -12,6 +12,10 @@
 
 namespace {
 
+// An opponent kept waiting this long on its move (ms) makes the engine ask its partner
+// to sit.
+constexpr double kOpponentWaitsMs = 10000;
+
 bool deciding = false;      // a move decision runs (its searches and its waits)
 bool waitingMated = false;  // ... and waits, mated, without a search
 bool handsMoved = false;    // the game board's hands changed during this pass
@@ -210,10 +214,11 @@ void thinkAndMove(Move& move) {
 }
 
 void waitingCheck() {
-    searchTime.timeAllotted = 10000;
-    if (timeUp(gameBoard) && !bughouseState.askedPartnerToSit && !bughouseState.partnerSitting) {
+    if (nowMs() - gameBoard.timeStamp >= kOpponentWaitsMs && !bughouseState.askedPartnerToSit &&
+        !bughouseState.partnerSitting) {
         bughouseState.askedPartnerToSit = 1;
         output("tellics ptell sit (my opponent is waiting for something)\n");
     }
-    searchTime.timeAllotted = 100000000;
+    // While no search runs the poll's time test must stop nothing (pondering comes next).
+    clearAllotment(searchWorker());
 }

@@ -11,7 +11,7 @@ SearchHooks searchHooks = {nullptr, nullptr};
 
 void searchPoll(SearchWorker& w) {
     w.pollCountdown = kPollInterval;
-    if (timeUp(gameBoard)) requestStop();
+    if (timeUp(w, gameBoard)) requestStop();
     searchHooks.searchPollInput();
 }
 

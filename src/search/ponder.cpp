@@ -22,7 +22,7 @@ void ponder(SearchWorker& w) {
     w.inCheckMark[b.historyIndex] = 0;
     w.stop = 0;
     w.state.iterationNumber = 1;
-    searchTime.timeAllotted = 100000000;
+    clearAllotment(w);
     const int n = searchLegalMoves(w, w.replies);
     for (int i = 0; i < n; ++i) w.replyScores[i] = 0;
     int r = 0;

@@ -40,18 +40,18 @@ void rootLine(SearchWorker& w, Move m) {
 }
 
 // The allotment may have been doubled or cut far beyond the int range.
-int allottedForReport() {
-    if (searchTime.timeAllotted >= 2147483647.0) return 2147483647;
-    if (searchTime.timeAllotted <= -2147483648.0) return -2147483647 - 1;
-    return int(searchTime.timeAllotted);
+int allottedForReport(const SearchWorker& w) {
+    if (w.time.timeAllotted >= 2147483647.0) return 2147483647;
+    if (w.time.timeAllotted <= -2147483648.0) return -2147483647 - 1;
+    return int(w.time.timeAllotted);
 }
 
 // Makes m on the search board and returns its learned value; the allotment follows it.
 int enterRootMove(SearchWorker& w, Move m) {
     makeMove(w.board, m);
     const int d = learnProbe(w.board);
-    searchTime.timeAllotted -= 4 * d;
-    limitAllotment();
+    w.time.timeAllotted -= 4 * d;
+    limitAllotment(w);
     return d;
 }
 
@@ -117,7 +117,7 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
     }
     Board& b = w.board;
     Move* list = w.state.plyMoveLists[0];
-    searchTime.searchStartTime = searchTime.lastPostTime = nowMs();
+    w.time.searchStartTime = w.time.lastPostTime = nowMs();
     w.selectiveDepth = 0;
     score = -kInfiniteScore;
     int bestSeenScore = -kInfiniteScore;
@@ -184,12 +184,13 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
          w.state.iterationNumber < maxIterations || bughouseState.engineSitting;) {
         w.state.rootMoveIndex = 0;
         if (isCrazyhouse(b) && score <= kLostScore && w.state.iterationNumber > 5) {
-            searchTime.timeAllotted *= 2;
-            limitAllotment();
+            w.time.timeAllotted *= 2;
+            limitAllotment(w);
         }
         // The first iteration always runs, whatever the depth limit: "sd 1" plays too.
         if (!bughouseState.engineSitting && w.state.iterationNumber >= 2 &&
-            (timeUp(gameBoard) || (w.limits.sd != 0 && w.state.iterationNumber >= w.limits.sd))) {
+            (timeUp(w, gameBoard) ||
+             (w.limits.sd != 0 && w.state.iterationNumber >= w.limits.sd))) {
             depthLimitReached = w.limits.sd != 0 && w.state.iterationNumber >= w.limits.sd;
             w.stop = 1;
             break;
@@ -220,20 +221,20 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
         // moves, and the move decision would take the score for the position's and sit:
         // the iteration gets more time to search them (within the ceiling).
         if (!isCrazyhouse(b) && g < -kMateBound && w.state.iterationNumber >= 2) {
-            searchTime.timeAllotted *= kMatedFirstMoveFactor;
-            limitAllotment();
+            w.time.timeAllotted *= kMatedFirstMoveFactor;
+            limitAllotment(w);
         }
         // The first move dropped well below the second best of the last iteration.
         if (isCrazyhouse(b) && g + kScoreDropMargin < w.state.rootScores[1] &&
             w.state.iterationNumber > 3 &&
-            clockOf(gameBoard, gameBoard.sideToMove) > 4 * searchTime.timeAllotted) {
-            searchTime.timeAllotted *= 2;
-            limitAllotment();
+            clockOf(gameBoard, gameBoard.sideToMove) > 4 * w.time.timeAllotted) {
+            w.time.timeAllotted *= 2;
+            limitAllotment(w);
         }
         for (int i = 1; i < n; ++i) {
             // The time is tested between root moves too, not only at the search's poll:
             // an iteration ends on a root move's boundary when it can.
-            if (w.state.iterationNumber >= 2 && timeUp(gameBoard)) requestStop();
+            if (w.state.iterationNumber >= 2 && timeUp(w, gameBoard)) requestStop();
             if (w.stop) break;
             w.state.rootMoveIndex = i;
             const int threshold = ranked ? rankedLineThreshold(w) : score;
@@ -291,11 +292,10 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
         else if (!fallback)
             postThinking(w, score, lastBegun > 0 ? lastBegun : w.state.iterationNumber);
         std::int32_t searchEnd = nowMs();
-        searchReporter.onFoundMove(FoundMoveReport{move, score, w.state.iterationNumber - 1,
-                                                   w.state.searchNodes, w.state.quiesceNodes,
-                                                   w.ttHits, ttPercentFull(), allottedForReport(),
-                                                   searchEnd - searchTime.searchStartTime});
-        w.state.clockTicksUsed += searchEnd - searchTime.searchStartTime;
+        searchReporter.onFoundMove(FoundMoveReport{
+            move, score, w.state.iterationNumber - 1, w.state.searchNodes, w.state.quiesceNodes,
+            w.ttHits, ttPercentFull(), allottedForReport(w), searchEnd - w.time.searchStartTime});
+        w.state.clockTicksUsed += searchEnd - w.time.searchStartTime;
     }
     // Analysis that has searched as deep as it may waits for the next command: started
     // again at once, it would print the same lines without end.

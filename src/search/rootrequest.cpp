@@ -83,9 +83,9 @@ void postRankedLines(SearchWorker& w) {
     for (int i = 0; i < w.ranked.merged.count; ++i) {
         const RankedLine& r = w.ranked.merged.lines[i];
         searchReporter.onThinking(ThinkingReport{
-            w.state.iterationNumber, r.score, w.state.searchNodes, now - searchTime.searchStartTime,
-            now - searchTime.lastPostTime, r.line, r.length, 0, &w.board, false, r.depthPlies,
+            w.state.iterationNumber, r.score, w.state.searchNodes, now - w.time.searchStartTime,
+            now - w.time.lastPostTime, r.line, r.length, 0, &w.board, false, r.depthPlies,
             w.selectiveDepth, w.state.quiesceNodes, i + 1});
     }
-    searchTime.lastPostTime = searchTime.lastStatusTime = now;
+    w.time.lastPostTime = w.time.lastStatusTime = now;
 }

@@ -175,7 +175,11 @@ struct SearchTime {
     std::int32_t fixedMoveMs = 0;      // the time of every move
     // The test modes: no interface keeps a clock, and a depth limit alone ends a search.
     std::int32_t noInterfaceClock = 0;
-
+};
+extern SearchTime searchTime;
+// The clock of one search (the worker's): its allotment, and when it started and last
+// posted.
+struct SearchClock {
     // The allotment of the move being searched.
     double timeAllotted = 0;  // what this move may take; the root search adjusts it
     double timeCeiling = 0;   // what it may take at most, whatever the adjustments
@@ -185,7 +189,6 @@ struct SearchTime {
     std::int32_t lastPostTime = 0;
     std::int32_t lastStatusTime = 0;
 };
-extern SearchTime searchTime;
 // The ceiling of a move: a tenth of the own clock less the margin, never below the
 // minimum; under a fixed time per move, that time less its margin (a tenth of the time
 // for moves under a second, so that a short fixed time is still mostly searched).
@@ -197,12 +200,15 @@ constexpr int kMoveTimeMarginMs = 100;
 // its allotment multiplied (within the ceiling) to search the others.
 constexpr int kMatedFirstMoveFactor = 4;
 void allotTime(SearchWorker& w);  // from the worker's limits
-void limitAllotment();            // holds timeAllotted at or below the ceiling
+void limitAllotment(SearchWorker& w);
+// No allotment: the time test of a poll outside a search stops nothing.
+void clearAllotment(SearchWorker& w);  // holds timeAllotted at or below the ceiling
 int clockCeiling(int ownMs);
 // The moves to make up to the next time control, this one included, for the side to
 // move at that game-board historyIndex; 0 without a session length.
 int movesToControl(int historyIndex);
-bool timeUp(const Board& b);
+// The allotment is spent, counted from the turn's start on b.
+bool timeUp(const SearchWorker& w, const Board& b);
 
 // ---- Thinking output (printed by the front end's reporter) ------------------------------
 void postThinking(SearchWorker& w, int score);
@@ -211,7 +217,7 @@ void postThinking(SearchWorker& w, int score);
 void postThinking(SearchWorker& w, int score, int depthIteration);
 // The plies an iteration searches before the quiescence search, as its lines report them.
 int iterationPlies(int iteration);
-void postStatus(const SearchWorker& w);
+void postStatus(SearchWorker& w);
 
 // ---- Pondering --------------------------------------------------------------------------
 // Returns when the worker's stop is set (the opponent's move arrived) or after iteration 31.

@@ -36,7 +36,7 @@ void postThinking(SearchWorker& w, int score) { postThinking(w, score, w.state.i
 
 void postThinking(SearchWorker& w, int score, int depthIteration) {
     const std::int32_t now = nowMs();
-    const std::int32_t elapsed = now - searchTime.lastPostTime;
+    const std::int32_t elapsed = now - w.time.lastPostTime;
     const int centis = elapsed / 10;
     if (centis < 2 && !control.analyzeMode) return;
 
@@ -47,22 +47,22 @@ void postThinking(SearchWorker& w, int score, int depthIteration) {
     const bool crazyhouseEnd = isCrazyhouse(b) && w.stop;
     if (crazyhouseEnd && score <= kMateBound) markDecisivePoint(w, score);
     searchReporter.onThinking(ThinkingReport{
-        w.state.iterationNumber, score, w.state.searchNodes, now - searchTime.searchStartTime,
-        elapsed, w.state.pvTable[0], w.state.pvLength[0], k, &b, crazyhouseEnd,
+        w.state.iterationNumber, score, w.state.searchNodes, now - w.time.searchStartTime, elapsed,
+        w.state.pvTable[0], w.state.pvLength[0], k, &b, crazyhouseEnd,
         iterationPlies(depthIteration), w.selectiveDepth, w.state.quiesceNodes, 0});
     for (int i = 0; i < k; ++i) unmakeMove(b);
-    searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();
+    w.time.lastPostTime = w.time.lastStatusTime = nowMs();
 }
 
-void postStatus(const SearchWorker& w) {
+void postStatus(SearchWorker& w) {
     const std::int32_t now = nowMs();
-    if (now - searchTime.lastStatusTime <= 4000 ||
-        searchTime.lastStatusTime - searchTime.searchStartTime <= 200)
+    if (now - w.time.lastStatusTime <= 4000 ||
+        w.time.lastStatusTime - w.time.searchStartTime <= 200)
         return;
     Move m = w.state.plyMoveLists[0][w.state.rootMoveIndex];
     if (isMove(m))
-        searchReporter.onStatus(StatusReport{now - searchTime.searchStartTime,
-                                             now - searchTime.lastPostTime, w.state.searchNodes, m,
+        searchReporter.onStatus(StatusReport{now - w.time.searchStartTime,
+                                             now - w.time.lastPostTime, w.state.searchNodes, m,
                                              ttPercentFull()});
-    searchTime.lastStatusTime = now;
+    w.time.lastStatusTime = now;
 }

@@ -22,6 +22,8 @@ SearchTime searchTime;
 
 namespace {
 
+constexpr double kNoAllotmentMs = 100000000;  // about 28 hours
+
 // "sd N" begins the iterations up to N - 1, which complete N - 2 plies.
 constexpr int kSdOverPlies = 2;
 
@@ -76,7 +78,7 @@ void allotTime(SearchWorker& w) {
     // The user ends an analysis; without an interface's clock (the test modes) a depth
     // limit ends the search, so that its figures do not depend on the machine's speed.
     if (l.infinite || (l.sd != 0 && l.depthAlone)) {
-        searchTime.timeAllotted = searchTime.timeCeiling = 2000000000;
+        w.time.timeAllotted = w.time.timeCeiling = 2000000000;
         return;
     }
     if (l.moveTimeMs > 0) {
@@ -84,17 +86,17 @@ void allotTime(SearchWorker& w) {
         const int margin =
             l.moveTimeMs / 10 < kMoveTimeMarginMs ? l.moveTimeMs / 10 : kMoveTimeMarginMs;
         const int ceiling = l.moveTimeMs - margin;
-        searchTime.timeCeiling = ceiling > kMinimumMoveMs ? ceiling : kMinimumMoveMs;
+        w.time.timeCeiling = ceiling > kMinimumMoveMs ? ceiling : kMinimumMoveMs;
     } else {
-        searchTime.timeCeiling = clockCeiling(own);
+        w.time.timeCeiling = clockCeiling(own);
     }
     if (!isCrazyhouse(w.board)) {
         // A bughouse move takes 90 ms. Under a depth limit the depth ends the search
         // instead (the depth limit is how a bughouse search is made deeper), and the
         // ceiling still protects the clock.
-        searchTime.timeAllotted = l.sd != 0 ? searchTime.timeCeiling : 90;
+        w.time.timeAllotted = l.sd != 0 ? w.time.timeCeiling : 90;
     } else if (l.moveTimeMs > 0) {
-        searchTime.timeAllotted = searchTime.timeCeiling;
+        w.time.timeAllotted = w.time.timeCeiling;
     } else {
         double t = baseShare(own, opp);
         // Spread the clock over the moves to the next control: the clock is full again
@@ -104,14 +106,17 @@ void allotTime(SearchWorker& w) {
             if (spread > t) t = spread;
         }
         // The increment comes back after every move: spend it.
-        searchTime.timeAllotted = t + l.incrementMs;
+        w.time.timeAllotted = t + l.incrementMs;
     }
-    limitAllotment();
+    limitAllotment(w);
 }
 
-void limitAllotment() {
-    if (searchTime.timeAllotted > searchTime.timeCeiling)
-        searchTime.timeAllotted = searchTime.timeCeiling;
+void clearAllotment(SearchWorker& w) { w.time.timeAllotted = kNoAllotmentMs; }
+
+void limitAllotment(SearchWorker& w) {
+    if (w.time.timeAllotted > w.time.timeCeiling) w.time.timeAllotted = w.time.timeCeiling;
 }
 
-bool timeUp(const Board& b) { return nowMs() - b.timeStamp >= searchTime.timeAllotted; }
+bool timeUp(const SearchWorker& w, const Board& b) {
+    return nowMs() - b.timeStamp >= w.time.timeAllotted;
+}

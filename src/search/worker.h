@@ -46,6 +46,8 @@ struct SearchWorker {
     Move replies[kMaxMoves];
     int replyScores[kMaxMoves];
 
+    SearchClock time;  // the allotment and when the search started and posted
+
     // What the running search may spend: the front end's limits, kept for the search.
     SearchLimits limits;
     // Nodes left until the next poll of the clock and the input (search/control.h).

@@ -129,7 +129,7 @@ void finalInfo(Move move, int score) {
     r.score = score;
     r.nodes = searchWorker().state.searchNodes;
     r.quiesces = searchWorker().state.quiesceNodes;
-    r.sinceStartMs = nowMs() - searchTime.searchStartTime;
+    r.sinceStartMs = nowMs() - searchWorker().time.searchStartTime;
     r.line = lineOfMove ? searchWorker().state.pvTable[0] : &move;
     r.lineLength = lineOfMove ? searchWorker().state.pvLength[0] : 1;
     const int depth = iterationDepthOf(searchWorker().state.iterationNumber - 1) / 4;

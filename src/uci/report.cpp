@@ -59,7 +59,7 @@ void uciInfo(const ThinkingReport& r, int hashfullPerMille) {
 
 void uciProgress() {
     const std::int32_t now = nowMs();
-    if (now - searchTime.lastPostTime < kProgressEveryMs ||
+    if (now - searchWorker().time.lastPostTime < kProgressEveryMs ||
         now - uci.lastProgressMs < kProgressEveryMs)
         return;
     uci.lastProgressMs = now;
@@ -67,7 +67,7 @@ void uciProgress() {
     char move[8];
     uciMoveText(searchWorker().state.plyMoveLists[0][index], move);
     const std::int64_t nodes = searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
-    const std::int32_t ms = now - searchTime.searchStartTime;
+    const std::int32_t ms = now - searchWorker().time.searchStartTime;
     outputf("info depth %d currmove %s currmovenumber %d\n",
             iterationPlies(searchWorker().state.iterationNumber), move, index + 1);
     outputf("info nodes %" PRId64 " nps %" PRId64 " hashfull %d time %d\n", nodes,

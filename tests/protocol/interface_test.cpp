@@ -114,14 +114,15 @@ class InterfaceLineEnds : public ::testing::Test {
     void TearDown() override { control.analyzeMode = control.xboardMode = 0; }
 
     static std::string quickPost() {
-        searchTime.lastPostTime = nowMs();
+        searchWorker().time.lastPostTime = nowMs();
         testing::internal::CaptureStdout();
         postThinking(searchWorker(), 30);
         return testing::internal::GetCapturedStdout();
     }
     static std::string status() {
-        searchTime.searchStartTime = nowMs() - 10000;
-        searchTime.lastStatusTime = searchTime.lastPostTime = searchTime.searchStartTime + 300;
+        searchWorker().time.searchStartTime = nowMs() - 10000;
+        searchWorker().time.lastStatusTime = searchWorker().time.lastPostTime =
+            searchWorker().time.searchStartTime + 300;
         testing::internal::CaptureStdout();
         postStatus(searchWorker());
         return testing::internal::GetCapturedStdout();

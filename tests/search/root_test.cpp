@@ -135,7 +135,7 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_LE(score, -10000);
     EXPECT_NE(out.find("Time Alloc: 240 "), std::string::npos) << out;
-    EXPECT_EQ(searchTime.timeCeiling, 240);
+    EXPECT_EQ(searchWorker().time.timeCeiling, 240);
 }
 
 // Black to move on a crowded board: the quiescence search after the first root move

@@ -230,7 +230,7 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     copyBoard(gameBoard, searchWorker().board);
     ttClear();
     gameBoard.timeStamp = nowMs() - 1000;
-    searchTime.timeAllotted = 1;  // the time is up already
+    searchWorker().time.timeAllotted = 1;  // the time is up already
     searchWorker().state.searchNodes = 0;
     search(searchWorker(), -32000, 32000, 200, 1,
            false);  // fifty plies: without the stop it would not end
@@ -239,7 +239,7 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     // node returns at once, so the rest of the count is the calls that unwind the line.
     EXPECT_LE(searchWorker().state.searchNodes, kPollInterval + kMaxPly * 64);
     searchWorker().stop = 0;
-    searchTime.timeAllotted = 2000000000;
+    searchWorker().time.timeAllotted = 2000000000;
 }
 
 // Black to move on a crowded board: its quiescence search alone takes about 1.5 million
@@ -252,7 +252,7 @@ TEST_F(SearchRules, TimeUpStopsTheQuiescenceSearchAtTheNextPoll) {
     copyBoard(gameBoard, searchWorker().board);
     ttClear();
     gameBoard.timeStamp = nowMs() - 1000;
-    searchTime.timeAllotted = 1;  // the time is up already
+    searchWorker().time.timeAllotted = 1;  // the time is up already
     searchWorker().pollCountdown = kPollInterval;
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
     search(searchWorker(), -32000, 32000, 0, 1,
@@ -263,7 +263,7 @@ TEST_F(SearchRules, TimeUpStopsTheQuiescenceSearchAtTheNextPoll) {
     EXPECT_LE(searchWorker().state.quiesceNodes, kPollInterval);
     EXPECT_EQ(ttProbe(searchWorker().board), nullptr);
     searchWorker().stop = 0;
-    searchTime.timeAllotted = 2000000000;
+    searchWorker().time.timeAllotted = 2000000000;
 }
 
 }  // namespace

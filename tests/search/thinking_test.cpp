@@ -43,7 +43,7 @@ class Thinking : public ::testing::Test {
         return text;
     }
     std::string post(int score, int ageMs = 1000) {
-        searchTime.lastPostTime = nowMs() - ageMs;
+        searchWorker().time.lastPostTime = nowMs() - ageMs;
         testing::internal::CaptureStdout();
         postThinking(searchWorker(), score);
         return testing::internal::GetCapturedStdout();
@@ -78,7 +78,7 @@ TEST_F(Thinking, TimeColumnCountsCentisecondsSinceTheLastPost) {
 // keeps the time since the previous line.
 TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
     setLine(1);
-    searchTime.searchStartTime = nowMs() - 4000;
+    searchWorker().time.searchStartTime = nowMs() - 4000;
     control.xboardMode = 1;
     std::string out = post(0, 1000);
     int centis = centisOf(out);
@@ -199,14 +199,14 @@ TEST_F(Thinking, BughouseAlwaysPostsTheThinkingLine) {
 TEST_F(Thinking, StatusLineOnlyAfterAPostLaterThanTheStart) {
     searchWorker().state.plyMoveLists[0][0] = makeMoveWord(sq("e2"), sq("e4"), kPawn);
     searchWorker().state.rootMoveIndex = 0;
-    searchTime.searchStartTime = nowMs() - 10000;
-    searchTime.lastStatusTime =
-        searchTime.searchStartTime + 100;  // nothing posted after 200 ms yet
+    searchWorker().time.searchStartTime = nowMs() - 10000;
+    searchWorker().time.lastStatusTime =
+        searchWorker().time.searchStartTime + 100;  // nothing posted after 200 ms yet
     testing::internal::CaptureStdout();
     postStatus(searchWorker());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    searchTime.lastStatusTime = searchTime.searchStartTime + 300;
-    searchTime.lastPostTime = searchTime.lastStatusTime;
+    searchWorker().time.lastStatusTime = searchWorker().time.searchStartTime + 300;
+    searchWorker().time.lastPostTime = searchWorker().time.lastStatusTime;
     testing::internal::CaptureStdout();
     postStatus(searchWorker());
     std::string out = testing::internal::GetCapturedStdout();

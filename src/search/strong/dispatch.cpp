@@ -71,7 +71,7 @@ void markDecisive(int score) {
 // A line of the search through the reporter, as the classic search posts it.
 void postLine(StrongWorker& w, int depth, bool closing) {
     const std::int32_t now = nowMs();
-    const std::int32_t elapsed = now - searchTime.lastPostTime;
+    const std::int32_t elapsed = now - searchWorker().time.lastPostTime;
     if (elapsed < kPostEveryMs && !control.analyzeMode) return;
     publish(w);
     const int score = classicScore(w.bestScore);
@@ -82,10 +82,10 @@ void postLine(StrongWorker& w, int depth, bool closing) {
     const bool crazyhouseEnd = closing && isCrazyhouse(b) && searchWorker().stop;
     if (crazyhouseEnd) markDecisive(score);
     searchReporter.onThinking(ThinkingReport{
-        depth, score, w.nodes, now - searchTime.searchStartTime, elapsed, searchWorker().state.pvTable[0],
+        depth, score, w.nodes, now - searchWorker().time.searchStartTime, elapsed, searchWorker().state.pvTable[0],
         searchWorker().state.pvLength[0], shown, &b, crazyhouseEnd, depth, w.selectiveDepth, w.quiesces, 0});
     for (int i = 0; i < shown; ++i) unmakeMove(b);
-    searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();
+    searchWorker().time.lastPostTime = searchWorker().time.lastStatusTime = nowMs();
 }
 
 void reportSearchLine(StrongWorker& w) { postLine(w, w.rootDepth, false); }
@@ -148,7 +148,7 @@ SearchLimits currentSearchLimits() {
 }
 
 void strongRootSearch(Move& move, int& score) {
-    searchTime.searchStartTime = searchTime.lastPostTime = nowMs();
+    searchWorker().time.searchStartTime = searchWorker().time.lastPostTime = nowMs();
     searchWorker().selectiveDepth = 0;
     score = -kInfiniteScore;
     StrongWorker& w = *workerMemory;
@@ -169,7 +169,7 @@ void strongRootSearch(Move& move, int& score) {
         return;
     }
     // The front ends' own time tests (in their input polls) agree with the plan.
-    searchTime.timeAllotted = searchTime.timeCeiling =
+    searchWorker().time.timeAllotted = searchWorker().time.timeCeiling =
         w.clock.timed ? w.clock.hardMs : kNoAllotment;
 
     strongIterate(w);
@@ -197,8 +197,8 @@ void strongRootSearch(Move& move, int& score) {
         searchReporter.onFoundMove(
             FoundMoveReport{move, score, w.completedDepth, w.nodes, w.quiesces, w.tableHits,
                             tablePerMille(*tableMemory) / 10, allottedForReport(w),
-                            searchEnd - searchTime.searchStartTime});
-        searchWorker().state.clockTicksUsed += searchEnd - searchTime.searchStartTime;
+                            searchEnd - searchWorker().time.searchStartTime});
+        searchWorker().state.clockTicksUsed += searchEnd - searchWorker().time.searchStartTime;
     }
     // Analysis that has searched as deep as it may waits for the next command: started
     // again at once, it would print the same lines without end.
@@ -209,7 +209,7 @@ void strongPonder() {
     searchWorker().state.pondering = 1;
     copyBoard(gameBoard, searchWorker().board);
     searchWorker().stop = 0;
-    searchTime.timeAllotted = 100000000;
+    searchWorker().time.timeAllotted = 100000000;
     StrongWorker& w = *workerMemory;
     copyBoard(gameBoard, w.board);
     linkWorker(w, reportPonderLine);
