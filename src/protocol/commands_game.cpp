@@ -74,7 +74,7 @@ void beginGame(bool bughouse) {
 void commandNewGame(const CommandLine& c) {
     const char* personalityName =
         personalityCount > 0 && !choosingPersonality ? choosePersonality() : nullptr;
-    const bool hello = control.xboardMode && !control.analyzeMode;
+    const bool hello = xboardMode && !control.analyzeMode;
     outputf("%s%s%s%s \n", hello ? "tellics kibitz Hello from Marrowick " : "",
             hello ? kVersionLabel : "", personalityName ? " Personality: " : "",
             personalityName ? personalityName : "");
@@ -82,7 +82,7 @@ void commandNewGame(const CommandLine& c) {
     beginGame(std::strcmp(c.word[1], "bughouse") == 0);
 }
 
-void commandXboard(const CommandLine&) { control.xboardMode = 1; }
+void commandXboard(const CommandLine&) { xboardMode = 1; }
 
 void commandAnalyze(const CommandLine&) {
     control.forceMode = 0;

@@ -171,7 +171,7 @@ void runCommandLine(int argc, char** argv) {
 void mainLoop() {
     for (;;) {
         runPendingHash();
-        if (control.xboardMode && !control.gameActive && !partnerSet && !control.analyzeMode &&
+        if (xboardMode && !control.gameActive && !partnerSet && !control.analyzeMode &&
             !gameEndSent)
             sendGameEndTells();
         bool busy = false;

@@ -1,5 +1,5 @@
 // Search control: owns the mode flags that the interpreter sets and the search reads
-// (game, force, analysis, xboard and learning switches), the search-control flags
+// (game, force, analysis and learning switches), the search-control flags
 // through which commands steer a running search (searchAgain, moveNow; the stop is the
 // worker's own flag, search/worker.h),
 // the four small operations that set them, the hooks through which the search
@@ -12,12 +12,10 @@
 #include <cstdint>
 
 struct SearchControl {
-    // Modes: a game is running, force mode, analysis, an xboard interface, learning from
-    // results.
+    // Modes: a game is running, force mode, analysis, learning from results.
     std::int32_t gameActive = 0;
     std::int32_t forceMode = 0;
     std::int32_t analyzeMode = 0;
-    std::int32_t xboardMode = 0;
     std::int32_t learnOn = 0;
 
     // How commands steer a running search: search again from the start, play now.

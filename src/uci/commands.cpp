@@ -245,7 +245,7 @@ void runUci() {
     widenInputLines();
     uciInstallFrontEnd();
     uci.settingsDepth = personality.sd;
-    control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode = 0;
+    control.gameActive = control.forceMode = control.analyzeMode = 0;
     newUciGame();
     commandUci("");
     for (;;) {

@@ -24,7 +24,7 @@ class Tells : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        control.analyzeMode = control.xboardMode = partnerSet = 0;
+        control.analyzeMode = xboardMode = partnerSet = 0;
         run("variant bughouse");
         searchWorker().stop = control.moveNow = 0;
         searchWorker().state.pondering = 0;

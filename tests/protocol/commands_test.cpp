@@ -26,7 +26,7 @@ class Commands : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
+        control.gameActive = control.forceMode = control.analyzeMode = xboardMode =
             control.learnOn = partnerSet = 0;
         ponderOn = 1;
         searchWorker().stop = control.searchAgain = control.moveNow = 0;
@@ -460,10 +460,10 @@ TEST_F(Commands, HashInsideASearchWaitsForTheMainLoop) {
 }
 
 TEST_F(Commands, OverLongLineIsRefused) {
-    control.xboardMode = 0;
+    xboardMode = 0;
     EXPECT_EQ(run("xboard " + std::string(kMaxLineChars, ' ')),
               "Error (line too long): a command line holds at most 510 characters\n");
-    EXPECT_EQ(control.xboardMode, 0);
+    EXPECT_EQ(xboardMode, 0);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ class InterfaceLineEnds : public ::testing::Test {
         searchWorker().state.plyMoveLists[0][0] = searchWorker().state.pvTable[0][0];
         searchWorker().state.rootMoveIndex = 0;
     }
-    void TearDown() override { control.analyzeMode = control.xboardMode = 0; }
+    void TearDown() override { control.analyzeMode = xboardMode = 0; }
 
     static std::string quickPost() {
         searchWorker().time.lastPostTime = nowMs();
@@ -135,7 +135,7 @@ TEST_F(InterfaceLineEnds, LineFeedsUnderAnInterfaceCarriageReturnsOnAConsole) {
         char end;
     } cases[] = {{0, '\r'}, {1, '\n'}};
     for (const auto& c : cases) {
-        control.xboardMode = c.xboard;
+        xboardMode = c.xboard;
         const std::string post = quickPost(), line = status();
         ASSERT_FALSE(post.empty());
         ASSERT_FALSE(line.empty());

@@ -24,8 +24,8 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
     initEngineForTests();
     ensureHashTables();
     inputResetForTests();
-    control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
-        control.learnOn = partnerSet = 0;
+    control.gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
+        partnerSet = 0;
     bughouseState.engineSitting = 0;
     const std::int32_t saved[] = {personality.nullreduct,         personality.capext,
                                   personality.checkext,           personality.forceext,

@@ -22,7 +22,7 @@ class Root : public ::testing::Test {
         ensureHashTables();
         ttClear();
         searchWorker().stop = control.searchAgain = control.moveNow = 0;
-        control.analyzeMode = control.forceMode = control.xboardMode = 0;
+        control.analyzeMode = control.forceMode = xboardMode = 0;
         bughouseState.engineSitting = 0;
         personality.sd = 0;
     }

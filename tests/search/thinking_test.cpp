@@ -15,12 +15,12 @@ class Thinking : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         copyBoard(gameBoard, searchWorker().board);
-        control.analyzeMode = control.xboardMode = searchWorker().stop = 0;
+        control.analyzeMode = xboardMode = searchWorker().stop = 0;
         searchWorker().state.decisiveMoveNumber = 0;
         searchWorker().state.iterationNumber = 5;
         searchWorker().state.searchNodes = 1234;
     }
-    void TearDown() override { control.analyzeMode = control.xboardMode = searchWorker().stop = 0; }
+    void TearDown() override { control.analyzeMode = xboardMode = searchWorker().stop = 0; }
 
     // A line of n knight moves out and back from the start position.
     void setLine(int n) {
@@ -79,7 +79,7 @@ TEST_F(Thinking, TimeColumnCountsCentisecondsSinceTheLastPost) {
 TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
     setLine(1);
     searchWorker().time.searchStartTime = nowMs() - 4000;
-    control.xboardMode = 1;
+    xboardMode = 1;
     std::string out = post(0, 1000);
     int centis = centisOf(out);
     EXPECT_EQ(out.rfind(columns(5, 0, centis, 1234), 0), 0u) << out;
@@ -88,7 +88,7 @@ TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
     // A later line counts on from the same start.
     out = post(0, 1000);
     EXPECT_GE(centisOf(out), 400);
-    control.xboardMode = 0;
+    xboardMode = 0;
     out = post(0, 1000);
     EXPECT_GE(centisOf(out), 100);
     EXPECT_LT(centisOf(out), 150);
@@ -138,7 +138,7 @@ TEST_F(Thinking, MateScoresInTheInterfaceForm) {
     };
     for (const auto& c : cases) {
         for (int xboard : {1, 0}) {
-            control.xboardMode = xboard;
+            xboardMode = xboard;
             const int want = xboard ? c.xboard : c.score;
             std::string out = post(c.score);
             int iteration = 0, score = 0;
@@ -158,18 +158,18 @@ TEST_F(Thinking, MateScoresInTheInterfaceForm) {
 TEST_F(Thinking, MateKibitzInXboardModeOnly) {
     setLine(1);
     searchWorker().stop = 1;
-    control.xboardMode = 1;
+    xboardMode = 1;
     EXPECT_EQ(post(30000 - 70), "\ntellics kibitz Mate in 7 moves or less ! \n");
-    control.xboardMode = 0;
+    xboardMode = 0;
     EXPECT_EQ(post(30000 - 70), "");
-    control.xboardMode = 1;
+    xboardMode = 1;
     EXPECT_EQ(post(30000 - 20), "");  // a short mate needs no announcement
 }
 
 TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
     setLine(2);
     searchWorker().stop = 1;
-    control.xboardMode = 1;
+    xboardMode = 1;
     gameBoard.historyIndex = 23;
     std::string out = post(600);
     EXPECT_EQ(out.rfind("\n\ntellics whisper :-))  5: g1f3 g8f6 (M: +0 D: +0 C: +", 0), 0u) << out;
