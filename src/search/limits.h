@@ -8,6 +8,24 @@
 
 #include <cstdint>
 
+#include "position/board.h"
+
+// What a front end may ask of the root search beyond its limits; the defaults search
+// every legal move for one line and end at any mate.
+constexpr int kMaxRankedLines = 64;
+struct RootRequest {
+    // The root moves to search, when restricted (the legal ones among them; when none
+    // of them is legal every move is searched).
+    int searchMoveCount = 0;
+    Move searchMoves[kMaxMoves];
+    // The best lines reported with an exact score each, 1 to kMaxRankedLines: beyond
+    // the first, the moves that may enter them are searched with the full window.
+    int lines = 1;
+    // A mate in this many moves or fewer ends the search, and only such a mate does;
+    // 0: any mate, either way, ends it.
+    int mateMoves = 0;
+};
+
 struct SearchLimits {
     std::int32_t ownMs = -1;       // the clock of the side the engine plays; -1: none
     std::int32_t opponentMs = -1;  // the other clock; -1: none
@@ -24,4 +42,6 @@ struct SearchLimits {
     // alone ends each search there.
     std::int32_t sd = 0;      // 0: no iteration limit
     bool depthAlone = false;  // no interface clock
+
+    RootRequest root;  // the root moves, the lines and the mate asked for
 };

@@ -64,7 +64,7 @@ int otherChildDepth(SearchWorker& w, Move m, int depth) {
 // So does a second best move that is mated within two moves (or none: a single legal
 // move): the first is then the only one. A single move asked for has no second.
 bool mateEndsSearch(const SearchWorker& w, int score, bool secondCounts) {
-    if (rootRequest.mateMoves > 0) return score >= mateScore(rootRequest.mateMoves);
+    if (w.limits.root.mateMoves > 0) return score >= mateScore(w.limits.root.mateMoves);
     return score > kMateBound || score < -kMateBound ||
            (secondCounts && w.state.rootScores[1] < -mateScore(3));
 }
@@ -136,8 +136,8 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
 
     w.inCheckMark[b.historyIndex] = 0;
     const int legal = searchLegalMoves(w, list);
-    const int n = restrictRootMoves(list, legal);
-    const bool ranked = rootRequest.lines > 1;
+    const int n = restrictRootMoves(w.limits.root, list, legal);
+    const bool ranked = w.limits.root.lines > 1;
     rankedLinesBegin(w);
     // A single legal move is played without a search; a single move asked for is searched.
     if (legal == 1 && isCrazyhouse(b) && !control.analyzeMode) {

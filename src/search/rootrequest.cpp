@@ -8,8 +8,6 @@
 #include "search/search.h"
 #include "search/worker.h"
 
-RootRequest rootRequest;
-
 namespace {
 
 bool holds(const RankedLines& set, Move m) {
@@ -18,20 +16,20 @@ bool holds(const RankedLines& set, Move m) {
     return false;
 }
 
-int wantedLines() {
-    const int k = rootRequest.lines;
+int wantedLines(const SearchWorker& w) {
+    const int k = w.limits.root.lines;
     return k < 1 ? 1 : k > kMaxRankedLines ? kMaxRankedLines : k;
 }
 
 }  // namespace
 
-int restrictRootMoves(Move* list, int n) {
-    if (rootRequest.searchMoveCount <= 0) return n;
+int restrictRootMoves(const RootRequest& request, Move* list, int n) {
+    if (request.searchMoveCount <= 0) return n;
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         bool asked = false;
-        for (int j = 0; j < rootRequest.searchMoveCount && !asked; ++j)
-            asked = rootRequest.searchMoves[j] == list[i];
+        for (int j = 0; j < request.searchMoveCount && !asked; ++j)
+            asked = request.searchMoves[j] == list[i];
         if (asked) list[kept++] = list[i];
     }
     return kept > 0 ? kept : n;  // none of them legal: the list was not put together
@@ -49,12 +47,12 @@ void rankedIterationBegins(SearchWorker& w) {
 void rankedIterationComplete(SearchWorker& w) { w.ranked.complete = w.ranked.current; }
 
 int rankedLineThreshold(const SearchWorker& w) {
-    const int k = wantedLines();
+    const int k = wantedLines(w);
     return w.ranked.current.count < k ? -kInfiniteScore : w.ranked.current.lines[k - 1].score;
 }
 
 void rankedLineRecord(SearchWorker& w, Move m, int score) {
-    const int k = wantedLines();
+    const int k = wantedLines(w);
     int at = w.ranked.current.count < k ? w.ranked.current.count : k - 1;
     if (at == k - 1 && w.ranked.current.count == k && w.ranked.current.lines[at].score >= score)
         return;
@@ -76,7 +74,7 @@ void rankedLineRecord(SearchWorker& w, Move m, int score) {
 
 void postRankedLines(SearchWorker& w) {
     w.ranked.merged = w.ranked.current;
-    for (int i = 0; i < w.ranked.complete.count && w.ranked.merged.count < wantedLines(); ++i)
+    for (int i = 0; i < w.ranked.complete.count && w.ranked.merged.count < wantedLines(w); ++i)
         if (!holds(w.ranked.merged, w.ranked.complete.lines[i].move))
             w.ranked.merged.lines[w.ranked.merged.count++] = w.ranked.complete.lines[i];
     const std::int32_t now = nowMs();

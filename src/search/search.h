@@ -16,6 +16,7 @@
 
 #include "movegen/movegen.h"
 #include "position/board.h"
+#include "search/limits.h"
 #include "search/scores.h"
 
 // ---- Transposition table -----------------------------------------------------------
@@ -117,26 +118,9 @@ int searchOtherRootMove(SearchWorker& w, Move m, int depth, int bestScore);
 // bestScore -kInfiniteScore searches the move with the full window: its score is exact.
 int searchRankedRootMove(SearchWorker& w, Move m, int depth, int bestScore);
 
-// What a front end may ask of the root search beyond its limits; the defaults search
-// every legal move for one line and end at any mate. The front end sets them before a
-// search and puts the defaults back after it.
-constexpr int kMaxRankedLines = 64;
-struct RootRequest {
-    // The root moves to search, when restricted (the legal ones among them; when none
-    // of them is legal every move is searched).
-    int searchMoveCount = 0;
-    Move searchMoves[kMaxMoves];
-    // The best lines reported with an exact score each, 1 to kMaxRankedLines: beyond
-    // the first, the moves that may enter them are searched with the full window.
-    int lines = 1;
-    // A mate in this many moves or fewer ends the search, and only such a mate does;
-    // 0: any mate, either way, ends it.
-    int mateMoves = 0;
-};
-extern RootRequest rootRequest;
 // The legal root moves in list that the request keeps, in their order; returns their
 // count.
-int restrictRootMoves(Move* list, int n);
+int restrictRootMoves(const RootRequest& request, Move* list, int n);
 
 // The best lines of a root search that reports several: the iteration being searched
 // and the last one that searched every root move.

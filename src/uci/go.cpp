@@ -135,7 +135,7 @@ void finalInfo(Move move, int score) {
     const int depth = iterationDepthOf(searchWorker().state.iterationNumber - 1) / 4;
     r.depthPlies = depth > uci.lastDepth ? depth : uci.lastDepth > 0 ? uci.lastDepth : 1;
     r.selectiveDepth = searchWorker().selectiveDepth;
-    r.rank = rootRequest.lines > 1 ? 1 : 0;
+    r.rank = uci.multiPv > 1 ? 1 : 0;
     uciInfo(r, ttPercentFull() * 10);
 }
 
@@ -221,8 +221,8 @@ bool uciReadGo(const char* p, GoLimits& g, char* why, int whySize) {
 namespace {
 
 // The legal moves among those of "searchmoves" restrict the root; the others are named.
-void restrictTo(Board& b, const GoLimits& g) {
-    rootRequest.searchMoveCount = 0;
+void restrictTo(Board& b, const GoLimits& g, RootRequest& request) {
+    request.searchMoveCount = 0;
     for (int i = 0; i < g.searchMoveCount; ++i) {
         const Move m = uciLegalMove(b, g.searchMoves[i]);
         char text[96];
@@ -233,11 +233,11 @@ void restrictTo(Board& b, const GoLimits& g) {
             continue;
         }
         bool twice = false;
-        for (int j = 0; j < rootRequest.searchMoveCount; ++j)
-            twice = twice || rootRequest.searchMoves[j] == m;
-        if (!twice) rootRequest.searchMoves[rootRequest.searchMoveCount++] = m;
+        for (int j = 0; j < request.searchMoveCount; ++j)
+            twice = twice || request.searchMoves[j] == m;
+        if (!twice) request.searchMoves[request.searchMoveCount++] = m;
     }
-    if (g.searchMoveCount > 0 && rootRequest.searchMoveCount == 0)
+    if (g.searchMoveCount > 0 && request.searchMoveCount == 0)
         uciInfoString("go: searchmoves holds no legal move; every move is searched");
 }
 
@@ -291,9 +291,11 @@ void uciGo(const char* args) {
         return;
     }
     setTimeRules(b, g);
-    restrictTo(b, g);
-    rootRequest.lines = uci.multiPv;
-    rootRequest.mateMoves = g.mate;
+    static SearchLimits limits;  // its root request holds a move list: not on the stack
+    limits = interfaceLimits(b);
+    restrictTo(b, g, limits.root);
+    limits.root.lines = uci.multiPv;
+    limits.root.mateMoves = g.mate;
     uci.nodeLimit = g.nodes;
     uci.waitsForStop = g.infinite || g.ponder;
     uci.ponderSearch = g.ponder;
@@ -311,11 +313,9 @@ void uciGo(const char* args) {
     Move move = kNoMove;
     int score = 0;
     searchWorker().state.pvLength[0] = 0;  // no line of an earlier search stands for this one's
-    startSearch(searchWorker(), b, interfaceLimits(b), move, score);
+    startSearch(searchWorker(), b, limits, move, score);
     historyAge(searchWorker());  // once a move, as after the engine's own move decision
     finalInfo(move, score);
-    rootRequest.searchMoveCount = rootRequest.mateMoves = 0;
-    rootRequest.lines = 1;
     while (uci.waitsForStop && !uci.stopped && !uci.deferred) uciRunInput(kWaitSliceMs);
     uci.searching = false;
     uci.waitsForStop = uci.ponderSearch = false;
