@@ -14,10 +14,10 @@
 #include "search/control.h"
 #include "search/reporter.h"
 #include "search/search.h"
-#include "search/worker.h"
 #include "search/strong/strong.h"
 #include "search/strong/table.h"
 #include "search/strong/worker.h"
+#include "search/worker.h"
 
 SearchKind searchKind = kClassicSearch;
 
@@ -81,9 +81,10 @@ void postLine(StrongWorker& w, int depth, bool closing) {
         makeMove(b, searchWorker().state.pvTable[0][shown]);
     const bool crazyhouseEnd = closing && isCrazyhouse(b) && searchWorker().stop;
     if (crazyhouseEnd) markDecisive(score);
-    searchReporter.onThinking(ThinkingReport{
-        depth, score, w.nodes, now - searchWorker().time.searchStartTime, elapsed, searchWorker().state.pvTable[0],
-        searchWorker().state.pvLength[0], shown, &b, crazyhouseEnd, depth, w.selectiveDepth, w.quiesces, 0});
+    searchReporter.onThinking(
+        ThinkingReport{depth, score, w.nodes, now - searchWorker().time.searchStartTime, elapsed,
+                       searchWorker().state.pvTable[0], searchWorker().state.pvLength[0], shown, &b,
+                       crazyhouseEnd, depth, w.selectiveDepth, w.quiesces, 0});
     for (int i = 0; i < shown; ++i) unmakeMove(b);
     searchWorker().time.lastPostTime = searchWorker().time.lastStatusTime = nowMs();
 }
@@ -174,7 +175,8 @@ void strongRootSearch(Move& move, int& score) {
 
     strongIterate(w);
     // Sitting with everything searched: the partner's word, a piece or a stop ends it.
-    while (!w.stopped && bughouseState.engineSitting && !searchWorker().stop && w.links.waitForInput)
+    while (!w.stopped && bughouseState.engineSitting && !searchWorker().stop &&
+           w.links.waitForInput)
         w.links.waitForInput();
     if (w.stoppedByLimit) searchWorker().stop = 1;
     publish(w);
