@@ -26,6 +26,7 @@
 #include "search/gameboard.h"
 #include "search/search.h"
 #include "search/strong/strong.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void setUpSample(const Sample& s) {
     control.analyzeMode = control.forceMode = control.learnOn = 0;
     bughouseState.engineSitting = bughouseState.partnerSitting = bughouseState.partnerSaidGo = 0;
     control.ratingDifference = 0;
-    searchState.pondering = 0;
+    searchWorker().state.pondering = 0;
 
     newGame(gameBoard);
     selectVariant(gameBoard, s.bughouse ? kBughouse : kCrazyhouse);
@@ -132,12 +133,13 @@ void setUpSample(const Sample& s) {
     setClock(gameBoard, kWhite, 2147483647);
     setClock(gameBoard, kBlack, 2147483647);
     gameBoard.timeStamp = nowMs();
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
 
     ttClear();
-    historyReset();
-    control.stopSearch = control.searchAgain = control.moveNow = 0;
-    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
+    historyReset(searchWorker());
+    searchWorker().stop = control.searchAgain = control.moveNow = 0;
+    searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
+        ttFreshStores = 0;
 }
 
 Outcome searchSample(const Sample& s) {
@@ -145,12 +147,12 @@ Outcome searchSample(const Sample& s) {
     Outcome out{};
     silenceStdout();
     const auto begin = std::chrono::steady_clock::now();
-    rootSearch(32, out.move, out.score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), out.move, out.score);
     const auto end = std::chrono::steady_clock::now();
     restoreStdout();
     out.seconds = std::chrono::duration<double>(end - begin).count();
-    out.nodes = (long long)searchState.searchNodes + searchState.quiesceNodes;
-    out.completedPlies = searchState.iterationNumber - 1;
+    out.nodes = (long long)searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
+    out.completedPlies = searchWorker().state.iterationNumber - 1;
     personality.sd = 0;
     return out;
 }

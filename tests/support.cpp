@@ -69,10 +69,6 @@ std::string restoreProblem(const Board& before, const Board& b) {
     if (std::memcmp(before.moveHistory, b.moveHistory, sizeof(Move) * h))
         return "moveHistory differs";
     if (std::memcmp(before.undo, b.undo, sizeof(UndoRecord) * h)) return "undo records differ";
-    if (std::memcmp(before.inCheckMark, b.inCheckMark, sizeof(int) * h))
-        return "inCheckMark differs";
-    if (std::memcmp(before.bestCaptureGain, b.bestCaptureGain, sizeof(int) * h))
-        return "bestCaptureGain differs";
     if (!same(offsetof(Board, historyIndex), sizeof(Board)))
         return "index, key, slots or sums differ";
     return "";

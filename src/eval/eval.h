@@ -16,9 +16,10 @@ void sortByScore(Move* moves, int* scores, int n);
 constexpr int goodCaptureMargin = 20;
 int staticExchange(const Board& b, Colour c, Move m);
 // Sorts a capture list (ended by its end mark) by exchange value, best first, ties in
-// generation order; records the best gain at the board's historyIndex. Returns the
-// index of the first move after the good captures.
-int orderCaptures(Board& b, Move* list);
+// generation order; stores the best gain (0 when no capture gains) in bestGain, for the
+// threat test of the moves that follow. Returns the index of the first move after the
+// good captures.
+int orderCaptures(const Board& b, Move* list, int& bestGain);
 
 // The terms of the static evaluation, from White's side. eval is their sum, read from
 // the side to move; the printed breakdown shows all but the hand shortage.
@@ -40,11 +41,13 @@ int opponentHandShortage(const Board& b);
 // Writes the one-line breakdown ("#" for a mated side to move) into text.
 void evalBreakdown(Board& b, char* text, int textSize);
 
-int threatAfterMove(const Board& b, Square to);
+// gainBefore: the best capture gain of the position before the last move
+// (orderCaptures); checkedBefore: whether that position's side to move was in check.
+int threatAfterMove(const Board& b, Square to, int gainBefore);
 int escapeOrDefence(const Board& b, Square from, Square to);
 // The reduction test, asked once m is made on b: a move that gives check or looks
 // tactical (a threat, an escape or a defence) is searched without the half-ply
 // reduction of quiet moves.
-bool searchedUnreduced(const Board& b, Move m);
-int isRecaptureExtension(const Board& b);
+bool searchedUnreduced(const Board& b, Move m, int gainBefore);
+int isRecaptureExtension(const Board& b, bool checkedBefore);
 int standPatAllowed(const Board& b);

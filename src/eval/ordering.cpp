@@ -22,7 +22,7 @@ void sortByScore(Move* moves, int* scores, int n) {
     }
 }
 
-int orderCaptures(Board& b, Move* list) {
+int orderCaptures(const Board& b, Move* list, int& bestGain) {
     int score[kMaxMoves];
     int n = 0;
     const Colour side = b.sideToMove;
@@ -33,7 +33,7 @@ int orderCaptures(Board& b, Move* list) {
             b.pieceOn[moveTo(m)] ? staticExchange(b, side, m) : personality.pieceValue[kKnight];
     }
     sortByScore(list, score, n);
-    b.bestCaptureGain[b.historyIndex] = n > 0 && score[0] > 0 ? score[0] : 0;
+    bestGain = n > 0 && score[0] > 0 ? score[0] : 0;
     int good = 0;
     while (good < n && score[good] >= goodCaptureMargin) ++good;
     return good;

@@ -15,14 +15,13 @@ inline int attacks(const Board& b, Colour c, Square s) { return b.attackCount[c]
 
 }  // namespace
 
-int threatAfterMove(const Board& b, Square t) {
+int threatAfterMove(const Board& b, Square t, int gain) {
     const int h = b.historyIndex;
     const Colour s = b.sideToMove, m = opposite(s);
     if (b.undo[h - 1].capturedPiece != kNone) return 1;
     // An outnumbered piece, or a queen under any attack, threatens nothing it can keep.
     if (attacks(b, s, t) > attacks(b, m, t)) return 0;
     if (b.pieceOn[t] == kQueen && attacks(b, s, t) != 0) return 0;
-    const int gain = b.bestCaptureGain[h - 1];
     const int moverValue = personality.pieceValue[b.pieceOn[t]];
     for (Bitboard hit = b.touchedSquares[h] & b.colourPieces[s]; hit; hit &= hit - 1) {
         const Square u = lowestSquare(hit);
@@ -53,19 +52,19 @@ int escapeOrDefence(const Board& b, Square f, Square t) {
     return 0;
 }
 
-bool searchedUnreduced(const Board& b, Move m) {
-    return checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m)) ||
+bool searchedUnreduced(const Board& b, Move m, int gainBefore) {
+    return checkCount(b, b.sideToMove) || threatAfterMove(b, moveTo(m), gainBefore) ||
            escapeOrDefence(b, moveFrom(m), moveTo(m));
 }
 
-int isRecaptureExtension(const Board& b) {
+int isRecaptureExtension(const Board& b, bool checkedBefore) {
     const int h = b.historyIndex;
     if (b.undo[h - 1].capturedPiece == kNone) return 0;
     // A capture at index 0 is impossible, so h >= 2 from here on.
     const Square t = moveTo(b.moveHistory[h - 1]);
     if (t != moveTo(b.moveHistory[h - 2])) return 0;
     if (attacks(b, opposite(b.sideToMove), t) == 0) return 1;
-    return b.inCheckMark[h - 1] && b.undo[h - 2].capturedPiece != kNone;
+    return checkedBefore && b.undo[h - 2].capturedPiece != kNone;
 }
 
 int standPatAllowed(const Board& b) {

@@ -12,6 +12,7 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -65,15 +66,15 @@ void searchHere() {
 // the totals and the speed cover the same searches.
 void outputTotals(bool searched) {
     const std::int64_t searches =
-        searchState.overallSearches + (searched ? searchState.searchNodes : 0);
+        searchWorker().state.overallSearches + (searched ? searchWorker().state.searchNodes : 0);
     const std::int64_t quiesces =
-        searchState.overallQuiesces + (searched ? searchState.quiesceNodes : 0);
+        searchWorker().state.overallQuiesces + (searched ? searchWorker().state.quiesceNodes : 0);
     output("\n\n");
     outputf(" Searches overall: %" PRId64 "\n", searches);
     outputf("QSearches overall: %" PRId64 "\n", quiesces);
-    outputf("ClockTicks       : %" PRId64 "\n", searchState.clockTicksUsed);
+    outputf("ClockTicks       : %" PRId64 "\n", searchWorker().state.clockTicksUsed);
     outputf("mNPS             : %" PRId64 "\n\n",
-            (searches + quiesces) / (searchState.clockTicksUsed + 1));
+            (searches + quiesces) / (searchWorker().state.clockTicksUsed + 1));
 }
 
 volatile unsigned speedSink;  // keeps the timed calls from being optimised away

@@ -30,9 +30,14 @@ int legalMoves(Board& b, Move* result) {
     // combined list never cuts what the single lists hold.
     Move scratch[3 * kMaxMoves];
     int n = generateCaptures(b, scratch);
-    orderCaptures(b, scratch);
+    int gain;
+    orderCaptures(b, scratch, gain);
     n += generateQuietMoves(b, scratch + n);
     n += generateUnderpromotions(b, scratch + n);
+    return keepLegalMoves(b, scratch, n, result);
+}
+
+int keepLegalMoves(Board& b, const Move* scratch, int n, Move* result) {
     const Colour mover = b.sideToMove;
     int count = 0;
     for (int i = 0; i < n && count < kMaxMoves; ++i) {

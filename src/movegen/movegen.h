@@ -51,7 +51,12 @@ inline int endList(Move* list, int n) {
 
 // The target squares the quiet generator emits first, [piece][side][drop]: the search's
 // history table keeps them, so that the search tries the best targets first.
-extern Bitboard preferredSquares[7][2][2];
+using PreferredSquares = Bitboard[7][2][2];
+// The sets of a fresh history: the centre (d3 to e6) for the moves of every piece,
+// nothing for the drops.
+extern const PreferredSquares kStartingPreferredSquares;
+int generateQuietMoves(const Board& b, Move* list, const PreferredSquares& preferred);
+// The same with the starting sets (move counts, legality, lists outside the search).
 int generateQuietMoves(const Board& b, Move* list);
 int generateCaptures(const Board& b, Move* list);
 int generateUnderpromotions(const Board& b, Move* list);
@@ -76,6 +81,9 @@ inline Bitboard lineThrough(Square a, Square b) { return pathTo[a][b] | beyond[a
 
 // Exact tests. They make and unmake moves on the board and leave it as they found it.
 int legalMoves(Board& b, Move* result);  // result: kMaxMoves words, no end mark
+// The legal moves among the n pseudo-legal moves of list, in their order (at most
+// kMaxMoves); the moves are made and unmade on b.
+int keepLegalMoves(Board& b, const Move* list, int n, Move* result);
 int isLegalMove(Board& b, Move m);
 int checkCount(const Board& b, Colour c);
 int checkNotBlockable(const Board& b);

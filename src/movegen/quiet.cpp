@@ -3,7 +3,22 @@
 // choice) come first, so that the search tries them first.
 #include "movegen/movegen.h"
 
-Bitboard preferredSquares[7][2][2];
+namespace {
+
+// d3, d4, d5, d6, e3, e4, e5, e6
+constexpr Bitboard kCentre = 0x3C3C000000ull;
+
+}  // namespace
+
+const PreferredSquares kStartingPreferredSquares = {
+    {{0, 0}, {0, 0}},
+    {{kCentre, 0}, {kCentre, 0}},
+    {{kCentre, 0}, {kCentre, 0}},
+    {{kCentre, 0}, {kCentre, 0}},
+    {{kCentre, 0}, {kCentre, 0}},
+    {{kCentre, 0}, {kCentre, 0}},
+    {{kCentre, 0}, {kCentre, 0}},
+};
 
 Bitboard clipTargets(Bitboard targets, int room) {
     Bitboard kept = 0;
@@ -52,6 +67,10 @@ inline int quietPass(Move* list, int n, const Source* src, int m, const Bitboard
 }  // namespace
 
 int generateQuietMoves(const Board& b, Move* list) {
+    return generateQuietMoves(b, list, kStartingPreferredSquares);
+}
+
+int generateQuietMoves(const Board& b, Move* list, const PreferredSquares& preferred) {
     const Colour S = b.sideToMove, O = opposite(S);
     const Bitboard empty = ~occupied(b);
     const Bitboard own = b.colourPieces[S];
@@ -77,8 +96,8 @@ int generateQuietMoves(const Board& b, Move* list) {
     for (PieceType t = kRook; t <= kKing; ++t)
         if (hand[t]) drops[t] = empty;
 
-    int n = quietPass(list, 0, src, m, pushes, drops, preferredSquares, S, 0);
-    n = quietPass(list, n, src, m, pushes, drops, preferredSquares, S, ~Bitboard(0));
+    int n = quietPass(list, 0, src, m, pushes, drops, preferred, S, 0);
+    n = quietPass(list, n, src, m, pushes, drops, preferred, S, ~Bitboard(0));
 
     const Square k = b.kingSquare[S];
     n = emitMoves(list, n, k, kKing, kingAttacks[k] & empty);

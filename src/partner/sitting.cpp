@@ -8,8 +8,13 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
+
+// An opponent kept waiting this long on its move (ms) makes the engine ask its partner
+// to sit.
+constexpr double kOpponentWaitsMs = 10000;
 
 bool deciding = false;      // a move decision runs (its searches and its waits)
 bool waitingMated = false;  // ... and waits, mated, without a search
@@ -30,24 +35,25 @@ void freshAllotment() { gameBoard.timeStamp = nowMs(); }
 // receive a pawn and a knight from its partner unless ours sits or said "go": that
 // expectation lives only on the search board, set up here before the search starts.
 void searchPass(Move& move, int& score) {
-    copyBoard(gameBoard, searchBoard);
+    static Board prepared;
+    copyBoard(gameBoard, prepared);
     // The clock as it stands: the time this decision has spent is gone from it, so
     // the allotment and its ceiling are computed from what is left.
-    const Colour own = engineColour(searchBoard);
+    const Colour own = engineColour(prepared);
     const std::int32_t spent = std::int32_t(gameBoard.timeStamp) - decisionStart;
     if (spent > 0) {
         const std::int32_t left = clockOf(gameBoard, own) - spent;
-        setClock(searchBoard, own, left > 0 ? left : 0);
+        setClock(prepared, own, left > 0 ? left : 0);
     }
     bughouseState.partnerMove = kNoMove;
     handsMoved = piecesCame = false;
     if (!isCrazyhouse(gameBoard) && !bughouseState.partnerSitting && !bughouseState.partnerSaidGo) {
-        const Colour opponent = opposite(searchBoard.sideToMove);
-        addToHand(searchBoard, opponent, kPawn, true);
-        addToHand(searchBoard, opponent, kKnight, true);
+        const Colour opponent = opposite(prepared.sideToMove);
+        addToHand(prepared, opponent, kPawn, true);
+        addToHand(prepared, opponent, kKnight, true);
     }
-    control.moveNow = control.searchAgain = control.stopSearch = bughouseState.partnerSaidGo = 0;
-    rootSearch(32, move, score);
+    bughouseState.partnerSaidGo = 0;
+    startSearch(searchWorker(), prepared, interfaceLimits(prepared), move, score);
 }
 
 void announceSitting(Move move, int score) {
@@ -102,7 +108,7 @@ void handsChanged(bool engineGained) {
     if (waitingMated) return;  // no search runs; the wait decides
     // Stopped even while sitting: the running search has the old hands. No report of
     // it is printed, and the decision searches again.
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     control.searchAgain = 1;
 }
 
@@ -112,10 +118,7 @@ void partnerLetsMove() {
 }
 
 void thinkAndMove(Move& move) {
-    searchState.overallSearches += searchState.searchNodes;
-    searchState.overallQuiesces += searchState.quiesceNodes;
-    searchState.pondering = 0;
-    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
+    beginDecision(searchWorker());
     deciding = true;
     partnerLetGo = false;
     decisionStart = std::int32_t(gameBoard.timeStamp);
@@ -207,14 +210,15 @@ void thinkAndMove(Move& move) {
         if (bughouseState.askedPartnerToSit) bughouseState.partnerSitting = 0;
     }
     pollInput();
-    historyAge();
+    historyAge(searchWorker());
 }
 
 void waitingCheck() {
-    searchTime.timeAllotted = 10000;
-    if (timeUp(gameBoard) && !bughouseState.askedPartnerToSit && !bughouseState.partnerSitting) {
+    if (nowMs() - gameBoard.timeStamp >= kOpponentWaitsMs && !bughouseState.askedPartnerToSit &&
+        !bughouseState.partnerSitting) {
         bughouseState.askedPartnerToSit = 1;
         output("tellics ptell sit (my opponent is waiting for something)\n");
     }
-    searchTime.timeAllotted = 100000000;
+    // While no search runs the poll's time test must stop nothing (pondering comes next).
+    clearAllotment(searchWorker());
 }

@@ -9,6 +9,7 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -323,7 +324,7 @@ void takePartnerMove(Move m) {
     bughouseState.partnerMove = m;
     control.moveNow = 1;
     partnerLetsMove();
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
 }
 
 void partnerHelp(const char* w) {

@@ -4,7 +4,6 @@
 #include "eval/params.h"
 
 Board gameBoard;
-Board searchBoard;
 
 void addToHand(Board& b, Colour c, PieceType t, bool withKey) {
     // Counts beyond the key table cannot come from play; such an addition is dropped.

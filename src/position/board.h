@@ -4,7 +4,8 @@
 // variant selection, a colour's turn set by hand, and the FEN reader. (The moves
 // played on the game board and the whole new game are the search's: they step its
 // table age; see search/gameboard.h.)
-// The two global boards, gameBoard and searchBoard, live here, and so do the FEN
+// The game board, gameBoard, lives here (the search works on its own copy, in its
+// worker), and so do the FEN
 // writer and the board's consistency check. The encodings (square numbering, move
 // word, piece letters) are stated where their types are defined.
 //
@@ -105,12 +106,10 @@ struct Board {
     Bitboard promotedPieces;         // crazyhouse: promoted pieces, which return as pawns
     Move moveHistory[kHistorySize];  // the moves made, from the game's first at index 1
     UndoRecord undo[kHistorySize];
-    std::int32_t inCheckMark[kHistorySize];      // the search's mark: side to move in check
-    std::int32_t bestCaptureGain[kHistorySize];  // the capture ordering's best gain
-    std::int32_t historyIndex;                   // the index of the next move (1 at a new game)
-    HashKey hashKey;                             // the position's key (positionKey)
-    Variant variant;        // kCrazyhouse or kBughouse: what the make and unmake slots follow
-    MakeMoveSlot makeMove;  // the variant's rules: crazyhouse or bughouse
+    std::int32_t historyIndex;  // the index of the next move (1 at a new game)
+    HashKey hashKey;            // the position's key (positionKey)
+    Variant variant;            // kCrazyhouse or kBughouse: what the make and unmake slots follow
+    MakeMoveSlot makeMove;      // the variant's rules: crazyhouse or bughouse
     UnmakeMoveSlot unmakeMove;
     std::int32_t material;     // the running material sum from White's side (verify.cpp)
     std::int32_t squareBonus;  // the running square-table sum from White's side
@@ -118,7 +117,6 @@ struct Board {
 static_assert(std::is_trivially_copyable_v<Board>, "a Board is copied byte for byte");
 
 extern Board gameBoard;
-extern Board searchBoard;
 
 // ---- Small accessors -------------------------------------------------------------
 constexpr int fileOf(Square s) { return (s >> 3) & 7; }
@@ -135,7 +133,6 @@ inline Colour engineColour(const Board& b) { return b.engineColour; }
 inline void setEngineColour(Board& b, Colour c) { b.engineColour = c; }
 inline void setClock(Board& b, Colour c, int ms) { b.clock[c] = ms; }
 inline int clockOf(const Board& b, Colour c) { return b.clock[c]; }
-inline void setInCheckMark(Board& b, int v) { b.inCheckMark[b.historyIndex] = v; }
 // The colour of the piece on an occupied square.
 inline Colour colourOn(const Board& b, Square s) { return (b.colourPieces[kBlack] >> s) & 1; }
 inline Bitboard occupied(const Board& b) { return b.colourPieces[0] | b.colourPieces[1]; }

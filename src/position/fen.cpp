@@ -236,8 +236,6 @@ int setupFen(Board& b, const char* fen, char* error, int errorSize) {
     s.moveHistory[0] = 0;
     s.undo[0] = UndoRecord{};
     s.touchedSquares[0] = s.touchedSquares[1] = 0;
-    s.inCheckMark[0] = s.inCheckMark[1] = 0;
-    s.bestCaptureGain[0] = 0;
     s.material = materialFromScratch(s);
     s.squareBonus = squareBonusFromScratch(s);
     s.hashKey = positionKey(s);

@@ -9,6 +9,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void beginGame(bool bughouse) {
     // A search stopped by the new game closes (its last line, its fallback move) under
     // the new game's rules. Only the variant follows: the slots stay those its moves
     // were made with, so that it unmakes them rightly; the next search copies anew.
-    searchBoard.variant = gameBoard.variant;
+    searchWorker().board.variant = gameBoard.variant;
     followSideToMoveInAnalysis();
 }
 
@@ -73,7 +74,7 @@ void beginGame(bool bughouse) {
 void commandNewGame(const CommandLine& c) {
     const char* personalityName =
         personalityCount > 0 && !choosingPersonality ? choosePersonality() : nullptr;
-    const bool hello = control.xboardMode && !control.analyzeMode;
+    const bool hello = xboardMode && !control.analyzeMode;
     outputf("%s%s%s%s \n", hello ? "tellics kibitz Hello from Marrowick " : "",
             hello ? kVersionLabel : "", personalityName ? " Personality: " : "",
             personalityName ? personalityName : "");
@@ -81,7 +82,7 @@ void commandNewGame(const CommandLine& c) {
     beginGame(std::strcmp(c.word[1], "bughouse") == 0);
 }
 
-void commandXboard(const CommandLine&) { control.xboardMode = 1; }
+void commandXboard(const CommandLine&) { xboardMode = 1; }
 
 void commandAnalyze(const CommandLine&) {
     control.forceMode = 0;
@@ -95,7 +96,7 @@ void commandHard(const CommandLine&) { ponderOn = 1; }
 // that is already running ends too.
 void commandEasy(const CommandLine&) {
     ponderOn = 0;
-    if (searchState.pondering) requestStop();
+    if (searchWorker().state.pondering) requestStop();
 }
 
 void commandResult(const CommandLine& c) {

@@ -8,6 +8,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 char partnerName[kMaxLineChars + 2] = "";
 char personalityFiles[kMaxPersonalityFiles][kMaxLineChars + 2];
@@ -197,7 +198,7 @@ void commandParameter(const CommandLine& c) {
     // board included).
     if (c.parameter >= personality.pieceValue && c.parameter < personality.pieceValue + 7) {
         gameBoard.material = materialFromScratch(gameBoard);
-        searchBoard.material = materialFromScratch(searchBoard);
+        searchWorker().board.material = materialFromScratch(searchWorker().board);
     }
 }
 

@@ -41,6 +41,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 std::int32_t ownMoveUnderWay = 0;
 
@@ -295,8 +296,8 @@ void quitIfInputEnded() {
 
 // Steps 1 to 4 of the poll; true when a line was run.
 bool pollSteps() {
-    if (timeUp(gameBoard)) requestStop();
-    if (control.analyzeMode && control.gameActive) postStatus();
+    if (timeUp(searchWorker(), gameBoard)) requestStop();
+    if (control.analyzeMode && control.gameActive) postStatus(searchWorker());
     startReaderIfNeeded();
     bool ran = false;
     char line[kRingSize];

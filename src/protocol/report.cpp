@@ -21,7 +21,7 @@ constexpr int kInterfaceMate = 100000;
 // interface splits the output at line feeds only: there every line must be whole, or
 // it is glued to the next and the interface shows the stale half.
 void endLine(bool overwrite) {
-    if (overwrite && !control.xboardMode)
+    if (overwrite && !xboardMode)
         outputCarriageReturn();
     else
         output("\n");
@@ -30,14 +30,14 @@ void endLine(bool overwrite) {
 // The time column: an interface reads it as centiseconds since the search began (and
 // derives the speed from it); at the console it is the time since the previous line.
 int timeColumn(std::int32_t sinceStartMs, std::int32_t sincePostMs) {
-    return (control.xboardMode ? sinceStartMs : sincePostMs) / 10;
+    return (xboardMode ? sinceStartMs : sincePostMs) / 10;
 }
 
 // The score column. An interface reads mates as 100000 + N (mate in N moves) and
 // -100000 - N (mated in N); the console shows the search's own scores. In bughouse a
 // mated score also holds what the winner lacks in hand: N may come out longer there.
 int scoreColumn(int score) {
-    if (!control.xboardMode || (score <= kMateBound && score >= -kMateBound)) return score;
+    if (!xboardMode || (score <= kMateBound && score >= -kMateBound)) return score;
     const int moves = mateMoves(score);
     return score > 0 ? kInterfaceMate + moves : -kInterfaceMate - moves;
 }
@@ -63,12 +63,12 @@ void onThinking(const ThinkingReport& r) {
     if (r.crazyhouseEnd) {
         if (r.score > kMateBound) {
             // A mate in five moves or fewer is not announced: the game ends too soon.
-            if (r.score < mateScore(5) && control.xboardMode)
+            if (r.score < mateScore(5) && xboardMode)
                 outputf("\ntellics kibitz Mate in %d moves or less ! \n",
                         (kMateScore - r.score) / kMateStep);
         } else {
             output("\n\n");
-            if (control.xboardMode) outputf("tellics whisper %s %2d: ", face(r.score), r.iteration);
+            if (xboardMode) outputf("tellics whisper %s %2d: ", face(r.score), r.iteration);
             output(line);
             char breakdown[128];
             evalBreakdown(*r.after, breakdown, sizeof breakdown);

@@ -10,6 +10,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 std::int32_t gameBoardVersion = 0;
 
@@ -170,7 +171,7 @@ void runCommandLine(int argc, char** argv) {
 void mainLoop() {
     for (;;) {
         runPendingHash();
-        if (control.xboardMode && !control.gameActive && !partnerSet && !control.analyzeMode &&
+        if (xboardMode && !control.gameActive && !partnerSet && !control.analyzeMode &&
             !gameEndSent)
             sendGameEndTells();
         bool busy = false;
@@ -180,7 +181,7 @@ void mainLoop() {
             } else if (!isCrazyhouse(gameBoard)) {
                 waitingCheck();
             } else if (historyIndex(gameBoard) != 1 && ponderOn && !control.analyzeMode) {
-                ponder();
+                ponder(searchWorker());
                 busy = true;
             }
         }

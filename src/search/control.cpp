@@ -4,24 +4,24 @@
 
 #include "position/bughouse.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 SearchControl control;
 SearchHooks searchHooks = {nullptr, nullptr};
-std::int32_t pollCountdown = kPollInterval;
 
-void searchPoll() {
-    pollCountdown = kPollInterval;
-    if (timeUp(gameBoard)) requestStop();
+void searchPoll(SearchWorker& w) {
+    w.pollCountdown = kPollInterval;
+    if (timeUp(w, gameBoard)) requestStop();
     searchHooks.searchPollInput();
 }
 
 void requestStop() {
-    if (bughouseState.engineSitting && !searchState.pondering) return;
-    control.stopSearch = 1;
+    if (bughouseState.engineSitting && !searchWorker().state.pondering) return;
+    searchWorker().stop = 1;
 }
 
 void restartSearch() {
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     control.searchAgain = 1;
     ttClear();
 }
@@ -29,7 +29,7 @@ void restartSearch() {
 void resetSearchFlags() {
     bughouseState.engineSitting = 0;
     bughouseState.sitAnnounced = 0;
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     control.moveNow = 1;
     control.searchAgain = 0;
 }

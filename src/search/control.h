@@ -1,6 +1,7 @@
 // Search control: owns the mode flags that the interpreter sets and the search reads
-// (game, force, analysis, xboard and learning switches), the search-control flags
-// through which commands steer a running search (stopSearch, searchAgain, moveNow),
+// (game, force, analysis and learning switches), the search-control flags
+// through which commands steer a running search (searchAgain, moveNow; the stop is the
+// worker's own flag, search/worker.h),
 // the four small operations that set them, the hooks through which the search
 // asks its front end for input, and the rhythm of the search's poll.
 //
@@ -11,16 +12,13 @@
 #include <cstdint>
 
 struct SearchControl {
-    // Modes: a game is running, force mode, analysis, an xboard interface, learning from
-    // results.
+    // Modes: a game is running, force mode, analysis, learning from results.
     std::int32_t gameActive = 0;
     std::int32_t forceMode = 0;
     std::int32_t analyzeMode = 0;
-    std::int32_t xboardMode = 0;
     std::int32_t learnOn = 0;
 
-    // How commands steer a running search: stop it, search again from the start, play now.
-    std::int32_t stopSearch = 0;
+    // How commands steer a running search: search again from the start, play now.
     std::int32_t searchAgain = 0;
     std::int32_t moveNow = 0;
 
@@ -46,15 +44,10 @@ struct SearchHooks {
 extern SearchHooks searchHooks;
 
 // The search's poll: every node of the alpha-beta and of the quiescence search counts
-// down pollCountdown, and the node that finds it run out polls (searchPoll): it tests
-// the time allotment and calls searchPollInput. Counting the quiescence nodes too bounds
-// the time between two polls on any board (a crowded board's quiescence search alone
-// can take millions of nodes); 2,000 nodes take about a millisecond. The countdown
-// starts again from kPollInterval at every poll; the front end's hook may set it lower
-// for a limit that falls due sooner (a node limit).
+// down its worker's pollCountdown, and the node that finds it run out polls (searchPoll,
+// search/worker.h): it tests the time allotment and calls searchPollInput. Counting the
+// quiescence nodes too bounds the time between two polls on any board (a crowded
+// board's quiescence search alone can take millions of nodes); 2,000 nodes take about a
+// millisecond. The countdown starts again from kPollInterval at every poll; the front
+// end's hook may set it lower for a limit that falls due sooner (a node limit).
 constexpr std::int32_t kPollInterval = 2000;
-extern std::int32_t pollCountdown;
-void searchPoll();
-inline void countNodeForPoll() {
-    if (--pollCountdown <= 0) searchPoll();
-}

@@ -5,16 +5,17 @@
 #include "platform/platform.h"
 #include "search/control.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 GameBoardHooks gameBoardHooks = {nullptr, nullptr};
 
 void newGame(Board& b) {
-    historyReset();
+    historyReset(searchWorker());
     resetBoard(b);
-    searchState.clockTicksUsed = 0;
-    searchState.overallSearches = 0;
-    searchState.overallQuiesces = 0;
-    searchState.decisiveMoveNumber = 0;
+    searchWorker().state.clockTicksUsed = 0;
+    searchWorker().state.overallSearches = 0;
+    searchWorker().state.overallQuiesces = 0;
+    searchWorker().state.decisiveMoveNumber = 0;
     ttAge = (ttAge + 1) % 8;
     control.forceMode = 0;
 }

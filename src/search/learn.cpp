@@ -30,6 +30,7 @@
 #include "search/control.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -395,12 +396,12 @@ void learnDecay() {
 }
 
 void learnFromResult(Board& b, int amount) {
-    int t = searchState.decisiveMoveNumber;
+    int t = searchWorker().state.decisiveMoveNumber;
     // A result against the engine's own verdict is probably luck: it teaches less.
     if ((t > 0 && amount < 0) || (t < 0 && amount > 0)) amount /= 3;
     if (t < 0) t = -t;
     if (t == 0) t = b.historyIndex;
-    searchState.decisiveMoveNumber = t;
+    searchWorker().state.decisiveMoveNumber = t;
     // The shrink rate 1/(t/2) spreads the amount over the engine's moves before the
     // decisive point; a point at the first move leaves a single position to learn.
     const int spread = t / 2 > 0 ? t / 2 : 1;

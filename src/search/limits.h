@@ -1,11 +1,30 @@
 // Search limits: owns the record in which a front end tells a search how long and how
-// deep it may think. It is passed by value: the search keeps its own copy and computes
+// deep it may think, and the one start of a search under such a record (startSearch,
+// search/worker.h). It is passed by value: the search keeps its own copy and computes
 // its time from it. What a front end may still move under a running search is when
 // the clock started (the game board's time stamp, which UCI's "ponderhit" sets), the
 // stop request and the bughouse sitting flag; the search reads those as it goes.
 #pragma once
 
 #include <cstdint>
+
+#include "position/board.h"
+
+// What a front end may ask of the root search beyond its limits; the defaults search
+// every legal move for one line and end at any mate.
+constexpr int kMaxRankedLines = 64;
+struct RootRequest {
+    // The root moves to search, when restricted (the legal ones among them; when none
+    // of them is legal every move is searched).
+    int searchMoveCount = 0;
+    Move searchMoves[kMaxMoves];
+    // The best lines reported with an exact score each, 1 to kMaxRankedLines: beyond
+    // the first, the moves that may enter them are searched with the full window.
+    int lines = 1;
+    // A mate in this many moves or fewer ends the search, and only such a mate does;
+    // 0: any mate, either way, ends it.
+    int mateMoves = 0;
+};
 
 struct SearchLimits {
     std::int32_t ownMs = -1;       // the clock of the side the engine plays; -1: none
@@ -17,4 +36,12 @@ struct SearchLimits {
     std::int64_t nodes = 0;        // the nodes to search at most; 0: no node limit
     bool infinite = false;         // analysis: the search runs until it is stopped
     bool ponder = false;           // thinking on the opponent's time, until stopped
+
+    // The classic search reads the depth limit as the iterations it may begin (the
+    // setting "sd"), and in the test modes no interface keeps a clock: a depth limit
+    // alone ends each search there.
+    std::int32_t sd = 0;      // 0: no iteration limit
+    bool depthAlone = false;  // no interface clock
+
+    RootRequest root;  // the root moves, the lines and the mate asked for
 };

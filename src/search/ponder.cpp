@@ -9,57 +9,51 @@
 #include "search/scores.h"
 #include "search/search.h"
 #include "search/strong/strong.h"
+#include "search/worker.h"
 
-namespace {
-
-Move replies[kMaxMoves];
-int replyScores[kMaxMoves];
-
-}  // namespace
-
-void ponder() {
+void ponder(SearchWorker& w) {
     if (searchKind == kStrongSearch) {
         strongPonder();
         return;
     }
-    searchState.pondering = 1;
-    copyBoard(gameBoard, searchBoard);
-    Board& b = searchBoard;
-    setInCheckMark(b, 0);
-    control.stopSearch = 0;
-    searchState.iterationNumber = 1;
-    searchTime.timeAllotted = 100000000;
-    const int n = legalMoves(b, replies);
-    for (int i = 0; i < n; ++i) replyScores[i] = 0;
+    w.state.pondering = 1;
+    copyBoard(gameBoard, w.board);
+    Board& b = w.board;
+    w.inCheckMark[b.historyIndex] = 0;
+    w.stop = 0;
+    w.state.iterationNumber = 1;
+    clearAllotment(w);
+    const int n = searchLegalMoves(w, w.replies);
+    for (int i = 0; i < n; ++i) w.replyScores[i] = 0;
     int r = 0;
-    while (!control.stopSearch && searchState.iterationNumber < 32) {
-        if (searchState.iterationNumber > 5 && n > 0)
-            searchReporter.onPondering(replies[0], replyScores[0], searchState.iterationNumber,
-                                       searchState.iterationNumber + r / 4);
+    while (!w.stop && w.state.iterationNumber < 32) {
+        if (w.state.iterationNumber > 5 && n > 0)
+            searchReporter.onPondering(w.replies[0], w.replyScores[0], w.state.iterationNumber,
+                                       w.state.iterationNumber + r / 4);
         r = 0;
-        for (int i = 0; i < n && !control.stopSearch; ++i) {
+        for (int i = 0; i < n && !w.stop; ++i) {
             // A reply that scored well below the one before gets a ply less, and so do
             // all after it.
-            if (i > 0 && searchState.iterationNumber > 3 &&
-                replyScores[i - 1] > replyScores[i] + kScoreDropMargin)
+            if (i > 0 && w.state.iterationNumber > 3 &&
+                w.replyScores[i - 1] > w.replyScores[i] + kScoreDropMargin)
                 r -= 4;
-            makeMove(b, replies[i]);
-            int s = -search(-kInfiniteScore, kInfiniteScore,
-                            iterationDepth[searchState.iterationNumber - 1] + r, 1, true);
+            makeMove(b, w.replies[i]);
+            int s = -search(w, -kInfiniteScore, kInfiniteScore,
+                            iterationDepth[w.state.iterationNumber - 1] + r, 1, true);
             unmakeMove(b);
-            if (!control.stopSearch) replyScores[i] = s;
+            if (!w.stop) w.replyScores[i] = s;
         }
-        if (control.stopSearch) break;
-        sortByScore(replies, replyScores, n);
-        ++searchState.iterationNumber;
+        if (w.stop) break;
+        sortByScore(w.replies, w.replyScores, n);
+        ++w.state.iterationNumber;
     }
-    searchState.pondering = 0;
+    w.state.pondering = 0;
     searchReporter.onPonderEnd();
     // Searched through: wait for the opponent's move rather than search again. The
     // wait also ends when the game stops being one the engine would ponder in, and at
     // every stop request (a new game, a take-back, "easy").
-    if (searchState.iterationNumber >= 32)
+    if (w.state.iterationNumber >= 32)
         while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
-               !control.forceMode && !control.analyzeMode && !control.stopSearch)
+               !control.forceMode && !control.analyzeMode && !w.stop)
             searchHooks.waitForInput();
 }

@@ -6,14 +6,9 @@
 #include "platform/platform.h"
 #include "search/reporter.h"
 #include "search/search.h"
-
-RootRequest rootRequest;
+#include "search/worker.h"
 
 namespace {
-
-RankedLines current;   // the iteration being searched, best first
-RankedLines complete;  // the last iteration that searched every root move
-RankedLines merged;    // what is reported
 
 bool holds(const RankedLines& set, Move m) {
     for (int i = 0; i < set.count; ++i)
@@ -21,73 +16,74 @@ bool holds(const RankedLines& set, Move m) {
     return false;
 }
 
-int wantedLines() {
-    const int k = rootRequest.lines;
+int wantedLines(const SearchWorker& w) {
+    const int k = w.limits.root.lines;
     return k < 1 ? 1 : k > kMaxRankedLines ? kMaxRankedLines : k;
 }
 
 }  // namespace
 
-int restrictRootMoves(Move* list, int n) {
-    if (rootRequest.searchMoveCount <= 0) return n;
+int restrictRootMoves(const RootRequest& request, Move* list, int n) {
+    if (request.searchMoveCount <= 0) return n;
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         bool asked = false;
-        for (int j = 0; j < rootRequest.searchMoveCount && !asked; ++j)
-            asked = rootRequest.searchMoves[j] == list[i];
+        for (int j = 0; j < request.searchMoveCount && !asked; ++j)
+            asked = request.searchMoves[j] == list[i];
         if (asked) list[kept++] = list[i];
     }
     return kept > 0 ? kept : n;  // none of them legal: the list was not put together
 }
 
-void rankedLinesBegin() { current.count = complete.count = 0; }
+void rankedLinesBegin(SearchWorker& w) { w.ranked.current.count = w.ranked.complete.count = 0; }
 
 // The lines of the iteration before are reported as this one begins: the search reports
 // the last ones itself when it ends.
-void rankedIterationBegins() {
-    if (current.count > 0) postRankedLines();
-    current.count = 0;
+void rankedIterationBegins(SearchWorker& w) {
+    if (w.ranked.current.count > 0) postRankedLines(w);
+    w.ranked.current.count = 0;
 }
 
-void rankedIterationComplete() { complete = current; }
+void rankedIterationComplete(SearchWorker& w) { w.ranked.complete = w.ranked.current; }
 
-int rankedLineThreshold() {
-    const int k = wantedLines();
-    return current.count < k ? -kInfiniteScore : current.lines[k - 1].score;
+int rankedLineThreshold(const SearchWorker& w) {
+    const int k = wantedLines(w);
+    return w.ranked.current.count < k ? -kInfiniteScore : w.ranked.current.lines[k - 1].score;
 }
 
-void rankedLineRecord(Move m, int score) {
-    const int k = wantedLines();
-    int at = current.count < k ? current.count : k - 1;
-    if (at == k - 1 && current.count == k && current.lines[at].score >= score) return;
-    while (at > 0 && current.lines[at - 1].score < score) {
-        current.lines[at] = current.lines[at - 1];
+void rankedLineRecord(SearchWorker& w, Move m, int score) {
+    const int k = wantedLines(w);
+    int at = w.ranked.current.count < k ? w.ranked.current.count : k - 1;
+    if (at == k - 1 && w.ranked.current.count == k && w.ranked.current.lines[at].score >= score)
+        return;
+    while (at > 0 && w.ranked.current.lines[at - 1].score < score) {
+        w.ranked.current.lines[at] = w.ranked.current.lines[at - 1];
         --at;
     }
-    if (current.count < k) ++current.count;
-    RankedLine& line = current.lines[at];
+    if (w.ranked.current.count < k) ++w.ranked.current.count;
+    RankedLine& line = w.ranked.current.lines[at];
     line.move = m;
     line.score = score;
-    line.depthPlies = iterationPlies(searchState.iterationNumber);
-    int n = searchState.pvLength[1];
+    line.depthPlies = iterationPlies(w.state.iterationNumber);
+    int n = w.state.pvLength[1];
     if (n > kMaxPly - 1) n = kMaxPly - 1;
     line.line[0] = m;
-    for (int i = 0; i < n; ++i) line.line[i + 1] = searchState.pvTable[1][i];
+    for (int i = 0; i < n; ++i) line.line[i + 1] = w.state.pvTable[1][i];
     line.length = n + 1;
 }
 
-void postRankedLines() {
-    merged = current;
-    for (int i = 0; i < complete.count && merged.count < wantedLines(); ++i)
-        if (!holds(merged, complete.lines[i].move))
-            merged.lines[merged.count++] = complete.lines[i];
+void postRankedLines(SearchWorker& w) {
+    w.ranked.merged = w.ranked.current;
+    for (int i = 0; i < w.ranked.complete.count && w.ranked.merged.count < wantedLines(w); ++i)
+        if (!holds(w.ranked.merged, w.ranked.complete.lines[i].move))
+            w.ranked.merged.lines[w.ranked.merged.count++] = w.ranked.complete.lines[i];
     const std::int32_t now = nowMs();
-    for (int i = 0; i < merged.count; ++i) {
-        const RankedLine& r = merged.lines[i];
+    for (int i = 0; i < w.ranked.merged.count; ++i) {
+        const RankedLine& r = w.ranked.merged.lines[i];
         searchReporter.onThinking(ThinkingReport{
-            searchState.iterationNumber, r.score, searchState.searchNodes,
-            now - searchTime.searchStartTime, now - searchTime.lastPostTime, r.line, r.length, 0,
-            &searchBoard, false, r.depthPlies, selectiveDepth, searchState.quiesceNodes, i + 1});
+            w.state.iterationNumber, r.score, w.state.searchNodes, now - w.time.searchStartTime,
+            now - w.time.lastPostTime, r.line, r.length, 0, &w.board, false, r.depthPlies,
+            w.selectiveDepth, w.state.quiesceNodes, i + 1});
     }
-    searchTime.lastPostTime = searchTime.lastStatusTime = now;
+    w.time.lastPostTime = w.time.lastStatusTime = now;
 }

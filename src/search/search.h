@@ -4,9 +4,9 @@
 // thinking is posted (through the reporter, search/reporter.h) and pondering. Its fixed
 // scores are in search/scores.h.
 //
-// One record, SearchState searchState, holds the search's own state: the move lists and
-// lines by distance from the root, the root search's iteration and scores, and the
-// counters.
+// One record, SearchState, holds the search's own state: the move lists and lines by
+// distance from the root, the root search's iteration and scores, and the counters; it
+// is part of the search worker (search/worker.h), which every search function takes.
 //
 // One record, SearchTime searchTime, holds the search's time: the time control from the
 // interface, the allotment of the move, and when the search started and last posted.
@@ -16,6 +16,7 @@
 
 #include "movegen/movegen.h"
 #include "position/board.h"
+#include "search/limits.h"
 #include "search/scores.h"
 
 // ---- Transposition table -----------------------------------------------------------
@@ -46,7 +47,6 @@ extern TTEntry* transpositionTable[2];
 extern std::uint32_t ttEntries;
 extern std::uint32_t ttMask;
 extern int ttAge;
-extern std::int64_t ttHits;
 extern int ttFreshStores;
 extern LearnEntry* learnTable[2];
 extern std::uint32_t learnMask;
@@ -65,16 +65,12 @@ inline int ttBound(const TTEntry& e) { return e.typeAndAge & 15; }
 inline int ttEntryAge(const TTEntry& e) { return e.typeAndAge >> 4; }
 
 // ---- History table -----------------------------------------------------------------
-// It keeps the quiet generator's preferredSquares (declared with the generator).
-extern std::uint64_t historyCount[64][7][2][2];
-void historyReset();
-void historyUpdate(Move move, int weight);
-void historyAge();
-
-// ---- Counters --------------------------------------------------------------------------
-// The farthest ply from the root that the search or the quiescence search reached since
-// the root search began.
-extern int selectiveDepth;
+// The counts live in the worker; it keeps the quiet generator's preferredSquares
+// (declared with the generator).
+struct SearchWorker;
+void historyReset(SearchWorker& w);
+void historyUpdate(SearchWorker& w, Move move, int weight);
+void historyAge(SearchWorker& w);
 
 // ---- Alpha-beta and quiescence search -----------------------------------------------
 constexpr int kMaxPly = 48;  // move lists and line rows, one per distance from the root
@@ -82,10 +78,10 @@ constexpr int kMaxPly = 48;  // move lists and line rows, one per distance from 
 // front of the evasion moves.
 constexpr int kPlyListSize = kMaxMoves + 64;
 
-int search(int alpha, int beta, int depth, int ply, bool nullChild);
-bool searchMoveClass(int& alpha, int beta, int& best, Move& bestMove, int depth, int ply,
-                     Move hashMove, int moveClass);
-int quiesce(int alpha, int beta, int ply);
+int search(SearchWorker& w, int alpha, int beta, int depth, int ply, bool nullChild);
+bool searchMoveClass(SearchWorker& w, int& alpha, int beta, int& best, Move& bestMove, int depth,
+                     int ply, Move hashMove, int moveClass);
+int quiesce(SearchWorker& w, int alpha, int beta, int ply);
 // True when m could have come from the generators in this position; a table move
 // that fails is treated as no move.
 bool isPlausibleMove(const Board& b, Move m);
@@ -116,33 +112,15 @@ struct SearchState {
     int decisiveMoveNumber = 0;
     int pondering = 0;
 };
-extern SearchState searchState;
-void rootSearch(int maxIterations, Move& move, int& score);
-int searchFirstRootMove(Move m, int depth, int previousScore);
-int searchOtherRootMove(Move m, int depth, int bestScore);
+void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score);
+int searchFirstRootMove(SearchWorker& w, Move m, int depth, int previousScore);
+int searchOtherRootMove(SearchWorker& w, Move m, int depth, int bestScore);
 // bestScore -kInfiniteScore searches the move with the full window: its score is exact.
-int searchRankedRootMove(Move m, int depth, int bestScore);
+int searchRankedRootMove(SearchWorker& w, Move m, int depth, int bestScore);
 
-// What a front end may ask of the root search beyond its limits; the defaults search
-// every legal move for one line and end at any mate. The front end sets them before a
-// search and puts the defaults back after it.
-constexpr int kMaxRankedLines = 64;
-struct RootRequest {
-    // The root moves to search, when restricted (the legal ones among them; when none
-    // of them is legal every move is searched).
-    int searchMoveCount = 0;
-    Move searchMoves[kMaxMoves];
-    // The best lines reported with an exact score each, 1 to kMaxRankedLines: beyond
-    // the first, the moves that may enter them are searched with the full window.
-    int lines = 1;
-    // A mate in this many moves or fewer ends the search, and only such a mate does;
-    // 0: any mate, either way, ends it.
-    int mateMoves = 0;
-};
-extern RootRequest rootRequest;
 // The legal root moves in list that the request keeps, in their order; returns their
 // count.
-int restrictRootMoves(Move* list, int n);
+int restrictRootMoves(const RootRequest& request, Move* list, int n);
 
 // The best lines of a root search that reports several: the iteration being searched
 // and the last one that searched every root move.
@@ -157,14 +135,19 @@ struct RankedLines {
     int count = 0;
     RankedLine lines[kMaxRankedLines];
 };
-void rankedLinesBegin();                   // a new root search
-void rankedIterationBegins();              // a new iteration; the last one's lines are posted
-void rankedIterationComplete();            // every root move of the iteration was searched
-void rankedLineRecord(Move m, int score);  // m with the child's line, pvTable[1], after it
-int rankedLineThreshold();                 // what a move must beat to be one of the lines
+// The iteration being searched (best first), the last one that searched every root
+// move, and what is reported.
+struct RankedTable {
+    RankedLines current, complete, merged;
+};
+void rankedLinesBegin(SearchWorker& w);         // a new root search
+void rankedIterationBegins(SearchWorker& w);    // a new iteration; the last one's lines are posted
+void rankedIterationComplete(SearchWorker& w);  // every root move of the iteration was searched
+void rankedLineRecord(SearchWorker& w, Move m, int score);  // m with the child's line
+int rankedLineThreshold(const SearchWorker& w);  // what a move must beat to be one of the lines
 // The lines as the search stands: this iteration's, then those of the last complete
 // one that this iteration has not reached, each with the depth it was searched to.
-void postRankedLines();
+void postRankedLines(SearchWorker& w);
 int iterationDepthOf(int iteration);  // also for the iterations past 31 while sitting
 
 // ---- Time management ------------------------------------------------------------------
@@ -176,7 +159,11 @@ struct SearchTime {
     std::int32_t fixedMoveMs = 0;      // the time of every move
     // The test modes: no interface keeps a clock, and a depth limit alone ends a search.
     std::int32_t noInterfaceClock = 0;
-
+};
+extern SearchTime searchTime;
+// The clock of one search (the worker's): its allotment, and when it started and last
+// posted.
+struct SearchClock {
     // The allotment of the move being searched.
     double timeAllotted = 0;  // what this move may take; the root search adjusts it
     double timeCeiling = 0;   // what it may take at most, whatever the adjustments
@@ -186,7 +173,6 @@ struct SearchTime {
     std::int32_t lastPostTime = 0;
     std::int32_t lastStatusTime = 0;
 };
-extern SearchTime searchTime;
 // The ceiling of a move: a tenth of the own clock less the margin, never below the
 // minimum; under a fixed time per move, that time less its margin (a tenth of the time
 // for moves under a second, so that a short fixed time is still mostly searched).
@@ -197,26 +183,29 @@ constexpr int kMoveTimeMarginMs = 100;
 // A bughouse iteration whose first root move runs into a mate (beyond kMateBound) gets
 // its allotment multiplied (within the ceiling) to search the others.
 constexpr int kMatedFirstMoveFactor = 4;
-void allotTime();
-void limitAllotment();  // holds timeAllotted at or below the ceiling
+void allotTime(SearchWorker& w);  // from the worker's limits
+void limitAllotment(SearchWorker& w);
+// No allotment: the time test of a poll outside a search stops nothing.
+void clearAllotment(SearchWorker& w);  // holds timeAllotted at or below the ceiling
 int clockCeiling(int ownMs);
 // The moves to make up to the next time control, this one included, for the side to
 // move at that game-board historyIndex; 0 without a session length.
 int movesToControl(int historyIndex);
-bool timeUp(const Board& b);
+// The allotment is spent, counted from the turn's start on b.
+bool timeUp(const SearchWorker& w, const Board& b);
 
 // ---- Thinking output (printed by the front end's reporter) ------------------------------
-void postThinking(int score);
+void postThinking(SearchWorker& w, int score);
 // The same, with the depth of that iteration (the last one that began, once the search
 // has ended between two).
-void postThinking(int score, int depthIteration);
+void postThinking(SearchWorker& w, int score, int depthIteration);
 // The plies an iteration searches before the quiescence search, as its lines report them.
 int iterationPlies(int iteration);
-void postStatus();
+void postStatus(SearchWorker& w);
 
 // ---- Pondering --------------------------------------------------------------------------
-// Returns when stopSearch is set (the opponent's move arrived) or after iteration 31.
-void ponder();
+// Returns when the worker's stop is set (the opponent's move arrived) or after iteration 31.
+void ponder(SearchWorker& w);
 
 // ---- Learn table ----------------------------------------------------------------------------
 // The learned value of the position / 10; 0 unless learning is on in crazyhouse.

@@ -9,6 +9,7 @@
 #include "search/reporter.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 SearchReporter searchReporter = {};
 
@@ -16,10 +17,10 @@ namespace {
 
 // The first search that ends decided marks the game-board move at which it did, with
 // the sign of the side it favours.
-void markDecisivePoint(int score) {
-    if (searchState.decisiveMoveNumber != 0) return;
-    if (score > kDecisiveScore) searchState.decisiveMoveNumber = gameBoard.historyIndex;
-    if (score <= -kDecisiveScore) searchState.decisiveMoveNumber = -gameBoard.historyIndex;
+void markDecisivePoint(SearchWorker& w, int score) {
+    if (w.state.decisiveMoveNumber != 0) return;
+    if (score > kDecisiveScore) w.state.decisiveMoveNumber = gameBoard.historyIndex;
+    if (score <= -kDecisiveScore) w.state.decisiveMoveNumber = -gameBoard.historyIndex;
 }
 
 }  // namespace
@@ -31,39 +32,37 @@ int iterationPlies(int iteration) {
     return plies > 1 ? plies : 1;
 }
 
-void postThinking(int score) { postThinking(score, searchState.iterationNumber); }
+void postThinking(SearchWorker& w, int score) { postThinking(w, score, w.state.iterationNumber); }
 
-void postThinking(int score, int depthIteration) {
+void postThinking(SearchWorker& w, int score, int depthIteration) {
     const std::int32_t now = nowMs();
-    const std::int32_t elapsed = now - searchTime.lastPostTime;
+    const std::int32_t elapsed = now - w.time.lastPostTime;
     const int centis = elapsed / 10;
     if (centis < 2 && !control.analyzeMode) return;
 
-    Board& b = searchBoard;
+    Board& b = w.board;
     int k = 0;
-    for (int i = 0; i < searchState.pvLength[0] && k < 9; ++i, ++k)
-        makeMove(b, searchState.pvTable[0][i]);
+    for (int i = 0; i < w.state.pvLength[0] && k < 9; ++i, ++k) makeMove(b, w.state.pvTable[0][i]);
 
-    const bool crazyhouseEnd = isCrazyhouse(b) && control.stopSearch;
-    if (crazyhouseEnd && score <= kMateBound) markDecisivePoint(score);
+    const bool crazyhouseEnd = isCrazyhouse(b) && w.stop;
+    if (crazyhouseEnd && score <= kMateBound) markDecisivePoint(w, score);
     searchReporter.onThinking(ThinkingReport{
-        searchState.iterationNumber, score, searchState.searchNodes,
-        now - searchTime.searchStartTime, elapsed, searchState.pvTable[0], searchState.pvLength[0],
-        k, &b, crazyhouseEnd, iterationPlies(depthIteration), selectiveDepth,
-        searchState.quiesceNodes, 0});
+        w.state.iterationNumber, score, w.state.searchNodes, now - w.time.searchStartTime, elapsed,
+        w.state.pvTable[0], w.state.pvLength[0], k, &b, crazyhouseEnd,
+        iterationPlies(depthIteration), w.selectiveDepth, w.state.quiesceNodes, 0});
     for (int i = 0; i < k; ++i) unmakeMove(b);
-    searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();
+    w.time.lastPostTime = w.time.lastStatusTime = nowMs();
 }
 
-void postStatus() {
+void postStatus(SearchWorker& w) {
     const std::int32_t now = nowMs();
-    if (now - searchTime.lastStatusTime <= 4000 ||
-        searchTime.lastStatusTime - searchTime.searchStartTime <= 200)
+    if (now - w.time.lastStatusTime <= 4000 ||
+        w.time.lastStatusTime - w.time.searchStartTime <= 200)
         return;
-    Move m = searchState.plyMoveLists[0][searchState.rootMoveIndex];
+    Move m = w.state.plyMoveLists[0][w.state.rootMoveIndex];
     if (isMove(m))
-        searchReporter.onStatus(StatusReport{now - searchTime.searchStartTime,
-                                             now - searchTime.lastPostTime, searchState.searchNodes,
-                                             m, ttPercentFull()});
-    searchTime.lastStatusTime = now;
+        searchReporter.onStatus(StatusReport{now - w.time.searchStartTime,
+                                             now - w.time.lastPostTime, w.state.searchNodes, m,
+                                             ttPercentFull()});
+    w.time.lastStatusTime = now;
 }

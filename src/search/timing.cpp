@@ -16,10 +16,16 @@
 #include "platform/platform.h"
 #include "search/control.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 SearchTime searchTime;
 
 namespace {
+
+constexpr double kNoAllotmentMs = 100000000;  // about 28 hours
+
+// "sd N" begins the iterations up to N - 1, which complete N - 2 plies.
+constexpr int kSdOverPlies = 2;
 
 // The engine's own rule for a game without a session length or an increment: a share
 // of the clock that shrinks in steps, halved when behind on the clock.
@@ -50,49 +56,67 @@ int movesToControl(int gameHistoryIndex) {
     return searchTime.movesPerSession - made % searchTime.movesPerSession;
 }
 
-void allotTime() {
-    const int own = clockOf(searchBoard, searchBoard.engineColour);
-    const int opp = clockOf(searchBoard, opposite(searchBoard.engineColour));
+SearchLimits interfaceLimits(const Board& b) {
+    SearchLimits l;
+    l.ownMs = clockOf(b, b.engineColour);
+    l.opponentMs = clockOf(b, opposite(b.engineColour));
+    l.incrementMs = searchTime.incrementMs;
+    l.movesToGo = movesToControl(b.historyIndex);
+    l.moveTimeMs = searchTime.fixedMoveMs;
+    l.sd = personality.sd;
+    // The plies the iterations up to sd complete (the last begun is not).
+    if (l.sd != 0) l.depth = l.sd - kSdOverPlies > 1 ? l.sd - kSdOverPlies : 1;
+    l.infinite = control.analyzeMode != 0;
+    l.depthAlone = searchTime.noInterfaceClock != 0;
+    return l;
+}
+
+void allotTime(SearchWorker& w) {
+    const SearchLimits& l = w.limits;
+    const int own = l.ownMs;
+    const int opp = l.opponentMs;
     // The user ends an analysis; without an interface's clock (the test modes) a depth
     // limit ends the search, so that its figures do not depend on the machine's speed.
-    if (control.analyzeMode || (personality.sd != 0 && searchTime.noInterfaceClock)) {
-        searchTime.timeAllotted = searchTime.timeCeiling = 2000000000;
+    if (l.infinite || (l.sd != 0 && l.depthAlone)) {
+        w.time.timeAllotted = w.time.timeCeiling = 2000000000;
         return;
     }
-    if (searchTime.fixedMoveMs > 0) {
+    if (l.moveTimeMs > 0) {
         // The interface resets the clock to this time at every move.
-        const int margin = searchTime.fixedMoveMs / 10 < kMoveTimeMarginMs
-                               ? searchTime.fixedMoveMs / 10
-                               : kMoveTimeMarginMs;
-        const int ceiling = searchTime.fixedMoveMs - margin;
-        searchTime.timeCeiling = ceiling > kMinimumMoveMs ? ceiling : kMinimumMoveMs;
+        const int margin =
+            l.moveTimeMs / 10 < kMoveTimeMarginMs ? l.moveTimeMs / 10 : kMoveTimeMarginMs;
+        const int ceiling = l.moveTimeMs - margin;
+        w.time.timeCeiling = ceiling > kMinimumMoveMs ? ceiling : kMinimumMoveMs;
     } else {
-        searchTime.timeCeiling = clockCeiling(own);
+        w.time.timeCeiling = clockCeiling(own);
     }
-    if (!isCrazyhouse(searchBoard)) {
+    if (!isCrazyhouse(w.board)) {
         // A bughouse move takes 90 ms. Under a depth limit the depth ends the search
         // instead (the depth limit is how a bughouse search is made deeper), and the
         // ceiling still protects the clock.
-        searchTime.timeAllotted = personality.sd != 0 ? searchTime.timeCeiling : 90;
-    } else if (searchTime.fixedMoveMs > 0) {
-        searchTime.timeAllotted = searchTime.timeCeiling;
+        w.time.timeAllotted = l.sd != 0 ? w.time.timeCeiling : 90;
+    } else if (l.moveTimeMs > 0) {
+        w.time.timeAllotted = w.time.timeCeiling;
     } else {
         double t = baseShare(own, opp);
         // Spread the clock over the moves to the next control: the clock is full again
         // there, and what is left over is lost.
-        if (const int left = movesToControl(searchBoard.historyIndex)) {
+        if (const int left = l.movesToGo) {
             const double spread = double(own) / left;
             if (spread > t) t = spread;
         }
         // The increment comes back after every move: spend it.
-        searchTime.timeAllotted = t + searchTime.incrementMs;
+        w.time.timeAllotted = t + l.incrementMs;
     }
-    limitAllotment();
+    limitAllotment(w);
 }
 
-void limitAllotment() {
-    if (searchTime.timeAllotted > searchTime.timeCeiling)
-        searchTime.timeAllotted = searchTime.timeCeiling;
+void clearAllotment(SearchWorker& w) { w.time.timeAllotted = kNoAllotmentMs; }
+
+void limitAllotment(SearchWorker& w) {
+    if (w.time.timeAllotted > w.time.timeCeiling) w.time.timeAllotted = w.time.timeCeiling;
 }
 
-bool timeUp(const Board& b) { return nowMs() - b.timeStamp >= searchTime.timeAllotted; }
+bool timeUp(const SearchWorker& w, const Board& b) {
+    return nowMs() - b.timeStamp >= w.time.timeAllotted;
+}

@@ -12,7 +12,6 @@ TTEntry* transpositionTable[2] = {nullptr, nullptr};
 std::uint32_t ttEntries = 0;
 std::uint32_t ttMask = 0;
 int ttAge = 0;
-std::int64_t ttHits = 0;
 int ttFreshStores = 0;
 LearnEntry* learnTable[2] = {nullptr, nullptr};
 std::uint32_t learnMask = 0;

@@ -10,6 +10,7 @@
 #include "search/gameboard.h"
 #include "search/search.h"
 #include "search/strong/strong.h"
+#include "search/worker.h"
 #include "uci/session.h"
 
 UciSession uci;
@@ -47,8 +48,8 @@ void newUciGame() {
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
     ttClear();
-    historyReset();
-    searchState.decisiveMoveNumber = 0;
+    historyReset(searchWorker());
+    searchWorker().state.decisiveMoveNumber = 0;
 }
 
 void commandNewGame(const char*) { newUciGame(); }
@@ -244,7 +245,7 @@ void runUci() {
     widenInputLines();
     uciInstallFrontEnd();
     uci.settingsDepth = personality.sd;
-    control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode = 0;
+    control.gameActive = control.forceMode = control.analyzeMode = 0;
     newUciGame();
     commandUci("");
     for (;;) {

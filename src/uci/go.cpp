@@ -25,6 +25,7 @@
 #include "search/gameboard.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "uci/session.h"
 
 namespace {
@@ -79,11 +80,12 @@ bool readValue(const char*& p, const char* name, std::int64_t low, std::int64_t 
 // the node that reaches it (every counted node counts down the poll).
 void pollNodeLimit() {
     if (uci.nodeLimit <= 0) return;
-    const std::int64_t left = uci.nodeLimit - (searchState.searchNodes + searchState.quiesceNodes);
+    const std::int64_t left =
+        uci.nodeLimit - (searchWorker().state.searchNodes + searchWorker().state.quiesceNodes);
     if (left <= 0)
         requestStop();
-    else if (left < pollCountdown)
-        pollCountdown = std::int32_t(left);
+    else if (left < searchWorker().pollCountdown)
+        searchWorker().pollCountdown = std::int32_t(left);
 }
 
 // The search has tested its time; the node limit and the input are the front end's.
@@ -101,36 +103,39 @@ void noGameEnd(Board&) {}
 
 // The reply the line of the search expects, when it is legal after the move played.
 Move ponderMove(Move move) {
-    if (searchState.pvLength[0] < 2 || searchState.pvTable[0][0] != move) return kNoMove;
+    if (searchWorker().state.pvLength[0] < 2 || searchWorker().state.pvTable[0][0] != move)
+        return kNoMove;
     static Board after;
     copyBoard(gameBoard, after);
     makeMove(after, move);
-    const Move reply = searchState.pvTable[0][1];
+    const Move reply = searchWorker().state.pvTable[0][1];
     return isMove(reply) && isLegalMove(after, reply) ? reply : kNoMove;
 }
 
 // The last line of the search, its move first, at the depth of the last iteration
 // that began before the search ended.
 void finalInfo(Move move, int score) {
-    if (searchState.searchNodes == 0) return;  // a single legal move is played without a search
+    if (searchWorker().state.searchNodes == 0)
+        return;  // a single legal move is played without a search
     // The search's own last line may already be the final one.
-    if (uci.lastLineNodes == searchState.searchNodes + searchState.quiesceNodes &&
+    if (uci.lastLineNodes == searchWorker().state.searchNodes + searchWorker().state.quiesceNodes &&
         uci.lastLineMove == move) {
         outputf("info hashfull %d\n", ttPercentFull() * 10);
         return;
     }
-    const bool lineOfMove = searchState.pvLength[0] > 0 && searchState.pvTable[0][0] == move;
+    const bool lineOfMove =
+        searchWorker().state.pvLength[0] > 0 && searchWorker().state.pvTable[0][0] == move;
     ThinkingReport r{};
     r.score = score;
-    r.nodes = searchState.searchNodes;
-    r.quiesces = searchState.quiesceNodes;
-    r.sinceStartMs = nowMs() - searchTime.searchStartTime;
-    r.line = lineOfMove ? searchState.pvTable[0] : &move;
-    r.lineLength = lineOfMove ? searchState.pvLength[0] : 1;
-    const int depth = iterationDepthOf(searchState.iterationNumber - 1) / 4;
+    r.nodes = searchWorker().state.searchNodes;
+    r.quiesces = searchWorker().state.quiesceNodes;
+    r.sinceStartMs = nowMs() - searchWorker().time.searchStartTime;
+    r.line = lineOfMove ? searchWorker().state.pvTable[0] : &move;
+    r.lineLength = lineOfMove ? searchWorker().state.pvLength[0] : 1;
+    const int depth = iterationDepthOf(searchWorker().state.iterationNumber - 1) / 4;
     r.depthPlies = depth > uci.lastDepth ? depth : uci.lastDepth > 0 ? uci.lastDepth : 1;
-    r.selectiveDepth = selectiveDepth;
-    r.rank = rootRequest.lines > 1 ? 1 : 0;
+    r.selectiveDepth = searchWorker().selectiveDepth;
+    r.rank = uci.multiPv > 1 ? 1 : 0;
     uciInfo(r, ttPercentFull() * 10);
 }
 
@@ -216,8 +221,8 @@ bool uciReadGo(const char* p, GoLimits& g, char* why, int whySize) {
 namespace {
 
 // The legal moves among those of "searchmoves" restrict the root; the others are named.
-void restrictTo(Board& b, const GoLimits& g) {
-    rootRequest.searchMoveCount = 0;
+void restrictTo(Board& b, const GoLimits& g, RootRequest& request) {
+    request.searchMoveCount = 0;
     for (int i = 0; i < g.searchMoveCount; ++i) {
         const Move m = uciLegalMove(b, g.searchMoves[i]);
         char text[96];
@@ -228,11 +233,11 @@ void restrictTo(Board& b, const GoLimits& g) {
             continue;
         }
         bool twice = false;
-        for (int j = 0; j < rootRequest.searchMoveCount; ++j)
-            twice = twice || rootRequest.searchMoves[j] == m;
-        if (!twice) rootRequest.searchMoves[rootRequest.searchMoveCount++] = m;
+        for (int j = 0; j < request.searchMoveCount; ++j)
+            twice = twice || request.searchMoves[j] == m;
+        if (!twice) request.searchMoves[request.searchMoveCount++] = m;
     }
-    if (g.searchMoveCount > 0 && rootRequest.searchMoveCount == 0)
+    if (g.searchMoveCount > 0 && request.searchMoveCount == 0)
         uciInfoString("go: searchmoves holds no legal move; every move is searched");
 }
 
@@ -286,9 +291,11 @@ void uciGo(const char* args) {
         return;
     }
     setTimeRules(b, g);
-    restrictTo(b, g);
-    rootRequest.lines = uci.multiPv;
-    rootRequest.mateMoves = g.mate;
+    static SearchLimits limits;  // its root request holds a move list: not on the stack
+    limits = interfaceLimits(b);
+    restrictTo(b, g, limits.root);
+    limits.root.lines = uci.multiPv;
+    limits.root.mateMoves = g.mate;
     uci.nodeLimit = g.nodes;
     uci.waitsForStop = g.infinite || g.ponder;
     uci.ponderSearch = g.ponder;
@@ -299,23 +306,16 @@ void uciGo(const char* args) {
     uci.lastProgressMs = nowMs();
 
     // As the engine's own move decision starts a search.
-    searchState.overallSearches += searchState.searchNodes;
-    searchState.overallQuiesces += searchState.quiesceNodes;
-    searchState.pondering = 0;
-    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
-    copyBoard(b, searchBoard);
-    control.moveNow = control.searchAgain = control.stopSearch = 0;
+    beginDecision(searchWorker());
     uci.searching = true;
-    pollCountdown = kPollInterval;
+    searchWorker().pollCountdown = kPollInterval;
     pollNodeLimit();
     Move move = kNoMove;
     int score = 0;
-    searchState.pvLength[0] = 0;  // no line of an earlier search stands for this one's
-    rootSearch(32, move, score);
-    historyAge();  // once a move, as after the engine's own move decision
+    searchWorker().state.pvLength[0] = 0;  // no line of an earlier search stands for this one's
+    startSearch(searchWorker(), b, limits, move, score);
+    historyAge(searchWorker());  // once a move, as after the engine's own move decision
     finalInfo(move, score);
-    rootRequest.searchMoveCount = rootRequest.mateMoves = 0;
-    rootRequest.lines = 1;
     while (uci.waitsForStop && !uci.stopped && !uci.deferred) uciRunInput(kWaitSliceMs);
     uci.searching = false;
     uci.waitsForStop = uci.ponderSearch = false;

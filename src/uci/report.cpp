@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "uci/session.h"
 
 namespace {
@@ -56,17 +57,17 @@ void uciInfo(const ThinkingReport& r, int hashfullPerMille) {
 
 void uciProgress() {
     const std::int32_t now = nowMs();
-    if (now - searchTime.lastPostTime < kProgressEveryMs ||
+    if (now - searchWorker().time.lastPostTime < kProgressEveryMs ||
         now - uci.lastProgressMs < kProgressEveryMs)
         return;
     uci.lastProgressMs = now;
-    const int index = searchState.rootMoveIndex;
+    const int index = searchWorker().state.rootMoveIndex;
     char move[8];
-    uciMoveText(searchState.plyMoveLists[0][index], move);
-    const std::int64_t nodes = searchState.searchNodes + searchState.quiesceNodes;
-    const std::int32_t ms = now - searchTime.searchStartTime;
+    uciMoveText(searchWorker().state.plyMoveLists[0][index], move);
+    const std::int64_t nodes = searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
+    const std::int32_t ms = now - searchWorker().time.searchStartTime;
     outputf("info depth %d currmove %s currmovenumber %d\n",
-            iterationPlies(searchState.iterationNumber), move, index + 1);
+            iterationPlies(searchWorker().state.iterationNumber), move, index + 1);
     outputf("info nodes %" PRId64 " nps %" PRId64 " hashfull %d time %d\n", nodes,
             perSecond(nodes, ms), ttPercentFull() * 10, int(ms));
 }

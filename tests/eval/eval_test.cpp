@@ -9,6 +9,7 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -281,11 +282,11 @@ TEST_F(Eval, ADefactorAfterStartUpLeavesTheSquareTables) {
     handleCommand("variant crazyhouse");
     handleCommand("force");
     handleCommand("e2e4");
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
     personality.sd = 3;
     Move move;
     int score;
-    rootSearch(32, move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
     personality.sd = 0;
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::memcmp(before, squareTable, sizeof before), 0);

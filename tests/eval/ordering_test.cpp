@@ -19,8 +19,8 @@ class Ordering : public ::testing::Test {
     int order(const std::string& fen) {
         setUpFen(b, fen);
         count = generateCaptures(b, list);
-        b.bestCaptureGain[b.historyIndex] = 77;
-        return orderCaptures(b, list);
+        bestGain = 77;
+        return orderCaptures(b, list, bestGain);
     }
     std::string text() {
         std::string s;
@@ -32,7 +32,8 @@ class Ordering : public ::testing::Test {
         }
         return s;
     }
-    int gain() { return b.bestCaptureGain[b.historyIndex]; }
+    int bestGain = 0;
+    int gain() { return bestGain; }
 };
 
 TEST_F(Ordering, EmptyList) {

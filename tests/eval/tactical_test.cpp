@@ -12,14 +12,19 @@ class Tactical : public ::testing::Test {
    protected:
     Board& b = gameBoard;
     void SetUp() override { initEngineForTests(); }
+    // What the search keeps by historyIndex: the best capture gain and the in-check mark
+    // of the node a move was chosen at.
+    int gains[kHistorySize] = {};
+    int checks[kHistorySize] = {};
     // Makes the move with gain as the best capture value at the node it was chosen at.
     void play(const char* move, int gain = 0) {
-        b.bestCaptureGain[b.historyIndex] = gain;
+        gains[b.historyIndex] = gain;
         playRaw(b, move);
     }
+    int recapture() const { return isRecaptureExtension(b, checks[b.historyIndex - 1] != 0); }
     Square lastFrom() const { return moveFrom(b.moveHistory[b.historyIndex - 1]); }
     Square lastTo() const { return moveTo(b.moveHistory[b.historyIndex - 1]); }
-    int threat() const { return threatAfterMove(b, lastTo()); }
+    int threat() const { return threatAfterMove(b, lastTo(), gains[b.historyIndex - 1]); }
     int escape() const { return escapeOrDefence(b, lastFrom(), lastTo()); }
 };
 
@@ -122,27 +127,27 @@ TEST_F(Tactical, RecaptureExtension) {
     const char* fen = "4k3/8/4p3/3n4/8/1B6/8/4K3[] w - - 0 1";
     setUpFen(b, fen);
     play("e1e2");
-    EXPECT_EQ(isRecaptureExtension(b), 0);  // quiet move
+    EXPECT_EQ(recapture(), 0);  // quiet move
 
     setUpFen(b, fen);
     play("b3d5");
     play("e6d5");
-    EXPECT_EQ(isRecaptureExtension(b), 1);  // nothing else of Black covers d5
+    EXPECT_EQ(recapture(), 1);  // nothing else of Black covers d5
 
     // With the f6 knight also covering d5 only a recapture out of check counts.
     for (int inCheck : {0, 1}) {
         setUpFen(b, "4k3/8/4pn2/3n4/8/1B6/8/4K3[] w - - 0 1");
         play("b3d5");
-        b.inCheckMark[b.historyIndex] = inCheck;
+        checks[b.historyIndex] = inCheck;
         play("e6d5");
-        EXPECT_EQ(isRecaptureExtension(b), inCheck);
+        EXPECT_EQ(recapture(), inCheck);
     }
 
     // A capture on another square than the move before.
     setUpFen(b, "4k3/8/4p3/3n4/8/1B6/6p1/4K2R[] w - - 0 1");
     play("b3d5");
     play("g2h1Q");
-    EXPECT_EQ(isRecaptureExtension(b), 0);
+    EXPECT_EQ(recapture(), 0);
 }
 
 TEST_F(Tactical, StandPat) {
@@ -189,16 +194,16 @@ TEST_F(Tactical, FirstMoveOfAGameReadsAnEmptyMoveBefore) {
     initEngineForTests();
     EXPECT_EQ(b.historyIndex, 1);
     EXPECT_EQ(standPatAllowed(b), 1);
-    EXPECT_EQ(isRecaptureExtension(b), 0);
+    EXPECT_EQ(recapture(), 0);
     // A capture on a1 as the first move matches the empty word's to-square: it counts
     // as a recapture of nothing.
     setUpFen(b, "4k3/8/8/8/8/8/1b6/2R1K3[] b - - 0 1");
     play("b2c1");
-    EXPECT_EQ(isRecaptureExtension(b), 0);
+    EXPECT_EQ(recapture(), 0);
     EXPECT_EQ(standPatAllowed(b), 1);
     setUpFen(b, "4k3/8/8/8/8/8/1b6/R3K3[] b - - 0 1");
     play("b2a1");
-    EXPECT_EQ(isRecaptureExtension(b), 1);
+    EXPECT_EQ(recapture(), 1);
     EXPECT_EQ(standPatAllowed(b), 0);  // 0 is not above 200 - 50
 }
 

@@ -167,6 +167,29 @@ TEST(IncludeGraph, OnlyTheKnownCoreFilesPrint) {
                                        << "kStillPrinting";
 }
 
+// The headers through which one front end may reach another: each front end's own
+// interface. Any other header of a front end is its own business.
+const std::set<std::string> kFrontEndInterfaces = {
+    "partner/partner.h",    // the move decision and the partner's tells, for the xboard loop
+    "harness/harness.h",    // perft and the test modes, for the command line and "perft"
+    "uci/uci.h",            // the UCI session, started from the xboard start-up
+    "protocol/protocol.h",  // the xboard front end's output and moves, for partner and harness
+    "protocol/console.h",   // the input ring, which the UCI session reads too
+};
+
+// The front end a path belongs to ("harness/match/..." is the harness's).
+std::string frontEndOf(const std::string& path) { return path.substr(0, path.find('/')); }
+
+TEST(IncludeGraph, FrontEndsMeetOnlyThroughTheirInterfaces) {
+    for (const auto& i : engineIncludes()) {
+        if (layerOf(i.file) == kFrontEnd && layerOf(i.header) == kFrontEnd &&
+            frontEndOf(i.file) != frontEndOf(i.header)) {
+            EXPECT_TRUE(kFrontEndInterfaces.count(i.header))
+                << i.file << " includes " << i.header << ", no interface of its front end";
+        }
+    }
+}
+
 TEST(IncludeGraph, TheOutputCallTestSeesCallsOnly) {
     EXPECT_TRUE(callsOutput("    output(\"\\n\");"));
     EXPECT_TRUE(callsOutput("if (x) outputf(\"%d\", x);"));

@@ -2,6 +2,7 @@
 // both variants.
 #include <gtest/gtest.h>
 
+#include "search/worker.h"
 #include "walk.h"
 
 namespace {
@@ -40,7 +41,13 @@ TEST_F(Legal, OrderCapturesByValueThenQuietThenRookThenBishopPromotions) {
     // f1 and f2 lie on the rook's file.
     EXPECT_EQ(listText(list + 65, 3), "e1d1 e1d2 e1e2");
     EXPECT_EQ(listText(list + 68, 6), "g7g8R g7f8R g7h8R g7g8B g7f8B g7h8B");
-    EXPECT_EQ(b.bestCaptureGain[b.historyIndex], 192);
+    // The search's own list is the same, and keeps the best gain for the threat test.
+    SearchWorker& w = searchWorker();
+    copyBoard(b, w.board);
+    Move searchList[kMaxMoves];
+    ASSERT_EQ(searchLegalMoves(w, searchList), n);
+    EXPECT_EQ(listText(searchList, n), listText(list, n));
+    EXPECT_EQ(w.captureGain[b.historyIndex], 192);
 }
 
 TEST_F(Legal, MovesLeavingTheKingAttackedAreAbsent) {

@@ -2,6 +2,8 @@
 // pawn pushes, drops and castling conditions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "search/search.h"
 #include "walk.h"
 
@@ -43,12 +45,13 @@ TEST_F(QuietMoves, GroupOrderAndPreferredDrops) {
     EXPECT_EQ(moveText(list[110]), "Q@a2");
     EXPECT_EQ(listText(list + 172, 3), "a1a2 a1b1 a1b2");
 
-    preferredSquares[kQueen][kWhite][1] = squareBit[sq("g7")];
-    preferredSquares[kPawn][kWhite][1] = squareBit[sq("e4")] | squareBit[sq("e8")];
-    n = generateQuietMoves(b, list);
+    PreferredSquares preferred;
+    std::memcpy(preferred, kStartingPreferredSquares, sizeof preferred);
+    preferred[kQueen][kWhite][1] = squareBit[sq("g7")];
+    preferred[kPawn][kWhite][1] = squareBit[sq("e4")] | squareBit[sq("e8")];
+    n = generateQuietMoves(b, list, preferred);
     EXPECT_EQ(n, 48 + 62 + 62 + 3);
     EXPECT_EQ(listText(list, 3), "P@e4 Q@g7 P@a2");
-    historyReset();
 }
 
 TEST_F(QuietMoves, PawnPushes) {

@@ -9,6 +9,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -23,10 +24,10 @@ class Tells : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        control.analyzeMode = control.xboardMode = partnerSet = 0;
+        control.analyzeMode = xboardMode = partnerSet = 0;
         run("variant bughouse");
-        control.stopSearch = control.moveNow = 0;
-        searchState.pondering = 0;
+        searchWorker().stop = control.moveNow = 0;
+        searchWorker().state.pondering = 0;
     }
 };
 
@@ -69,7 +70,7 @@ TEST_F(Tells, StateTellsAndTheirFlags) {
     EXPECT_EQ(run("ptell SIT"), "tellics ptell sitting\n");
     EXPECT_EQ(bughouseState.engineSitting, 1);
     requestStop();  // sitting in its own move search, the engine is not stopped
-    EXPECT_EQ(control.stopSearch, 0);
+    EXPECT_EQ(searchWorker().stop, 0);
 
     bughouseState.sitAnnounced = 1;
     EXPECT_EQ(run("ptell Sitting"), "");
@@ -85,7 +86,7 @@ TEST_F(Tells, StateTellsAndTheirFlags) {
     EXPECT_EQ(run("ptell go"), "");
     EXPECT_EQ(bughouseState.partnerSaidGo, 1);
     EXPECT_EQ(bughouseState.engineSitting, 0);
-    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchWorker().stop, 1);
 
     EXPECT_EQ(run("ptell flag"), "tellics flag\n");
     EXPECT_EQ(run("ptell abort"), "tellics abort\n");
@@ -97,12 +98,12 @@ TEST_F(Tells, MoveTellEndsSittingAndMakesTheEngineMove) {
     run("ptell sit");
     bughouseState.sitAnnounced = 1;
     for (const char* move : {"e4", "N@f3", "g1f3"}) {
-        control.stopSearch = control.moveNow = 0;
+        searchWorker().stop = control.moveNow = 0;
         bughouseState.partnerMove = kNoMove;
         EXPECT_EQ(run(std::string("ptell ") + move), "") << move;
         EXPECT_TRUE(isMove(bughouseState.partnerMove)) << move;
         EXPECT_EQ(control.moveNow, 1);
-        EXPECT_EQ(control.stopSearch, 1);
+        EXPECT_EQ(searchWorker().stop, 1);
         EXPECT_EQ(bughouseState.engineSitting, 0);
         EXPECT_EQ(bughouseState.sitAnnounced, 0);
     }
@@ -149,7 +150,7 @@ TEST_F(Tells, TellsWithoutMeaning) {
     EXPECT_EQ(run("ptell MOVE now"), "tellics ptell Sorry , I didn't understand MOVE now\n");
     EXPECT_EQ(bughouseState.engineSitting, 1);
     EXPECT_EQ(bughouseState.partnerSaidGo, 0);
-    EXPECT_EQ(control.stopSearch, 0);
+    EXPECT_EQ(searchWorker().stop, 0);
     EXPECT_EQ(run("ptell move e2e4"), "");
     EXPECT_EQ(bughouseState.engineSitting, 0);
     EXPECT_EQ(control.moveNow, 1);
@@ -229,7 +230,7 @@ Flags flagsNow() {
             bughouseState.partnerSitting,
             bughouseState.partnerSaidGo,
             control.moveNow,
-            control.stopSearch,
+            searchWorker().stop,
             isMove(bughouseState.partnerMove)};
 }
 
@@ -238,7 +239,7 @@ Flags flagsNow() {
 void setTheScene() {
     bughouseState.engineSitting = bughouseState.sitAnnounced = 1;
     bughouseState.partnerSitting = bughouseState.partnerSaidGo = control.moveNow =
-        control.stopSearch = bughouseState.askedPartnerToSit = 0;
+        searchWorker().stop = bughouseState.askedPartnerToSit = 0;
     bughouseState.partnerMove = kNoMove;
 }
 

@@ -5,6 +5,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -50,12 +51,12 @@ TEST(NewGame, TwoResetsGiveIdenticalBoardsAndAgeTheTableTwice) {
 TEST(NewGame, CopyCarriesTheVariantAndLeavesTheGameBoardAlone) {
     initEngineForTests();
     selectBughouse(gameBoard);
-    copyBoard(gameBoard, searchBoard);
-    EXPECT_EQ(searchBoard.makeMove, makeBughouse);
-    makeMove(searchBoard, makeMoveWord(sq("e2"), sq("e4"), kPawn));
+    copyBoard(gameBoard, searchWorker().board);
+    EXPECT_EQ(searchWorker().board.makeMove, makeBughouse);
+    makeMove(searchWorker().board, makeMoveWord(sq("e2"), sq("e4"), kPawn));
     EXPECT_EQ(gameBoard.historyIndex, 1);
     EXPECT_EQ(gameBoard.pieceOn[sq("e2")], kPawn);
-    unmakeMove(searchBoard);
+    unmakeMove(searchWorker().board);
     selectCrazyhouse(gameBoard);
 }
 

@@ -11,6 +11,7 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -25,10 +26,10 @@ class Commands : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
+        control.gameActive = control.forceMode = control.analyzeMode = xboardMode =
             control.learnOn = partnerSet = 0;
         ponderOn = 1;
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
         bughouseState.engineSitting = bughouseState.sitAnnounced = 0;
         control.ratingDifference = 0;
         insideSearchPoll = 0;
@@ -249,7 +250,7 @@ TEST_F(Commands, RatingDifferenceAndResultClamp) {
 TEST_F(Commands, ColoursGoAndForce) {
     run("go");  // no game: nothing
     EXPECT_EQ(control.gameActive, 0);
-    EXPECT_EQ(control.stopSearch, 0);
+    EXPECT_EQ(searchWorker().stop, 0);
     run("variant");
     EXPECT_TRUE(isCrazyhouse(gameBoard));
     run("black");
@@ -262,14 +263,14 @@ TEST_F(Commands, ColoursGoAndForce) {
     run("force");
     EXPECT_EQ(control.forceMode, 1);
     // A running search of the engine's own ends, and no other follows.
-    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchWorker().stop, 1);
     EXPECT_EQ(control.moveNow, 1);
     EXPECT_EQ(control.searchAgain, 0);
-    control.searchAgain = control.stopSearch = control.moveNow = 0;
+    control.searchAgain = searchWorker().stop = control.moveNow = 0;
     run("go");
     EXPECT_EQ(control.forceMode, 0);
     EXPECT_EQ(engineColour(gameBoard), kWhite);  // the engine takes the side to move
-    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchWorker().stop, 1);
     EXPECT_EQ(control.searchAgain, 1);
 }
 
@@ -301,7 +302,7 @@ TEST_F(Commands, TypedMovesAndTurn) {
     // Black is the engine and is to move: the move is played all the same.
     EXPECT_EQ(run("e7e5"), "It is not your move\n");
     EXPECT_EQ(historyIndex(gameBoard), 3);
-    EXPECT_EQ(control.stopSearch, 1);
+    EXPECT_EQ(searchWorker().stop, 1);
     EXPECT_EQ(run("remove"), "");
     EXPECT_EQ(historyIndex(gameBoard), 1);
     EXPECT_EQ(run("undo"), "Cannot undo move\n");
@@ -340,19 +341,19 @@ TEST_F(Commands, SetboardStartsFromThePositionOrChangesNothing) {
 // The variant is the game board's; a search running on a copy of the old game when a
 // new one begins closes under the new game's rules, but unmakes its moves as it made them.
 TEST_F(Commands, VariantSelectsTheGameBoardsRulesAndTheStoppedSearchFollows) {
-    copyBoard(gameBoard, searchBoard);
-    ASSERT_TRUE(isCrazyhouse(searchBoard));
+    copyBoard(gameBoard, searchWorker().board);
+    ASSERT_TRUE(isCrazyhouse(searchWorker().board));
     run("variant bughouse");
     EXPECT_FALSE(isCrazyhouse(gameBoard));
     EXPECT_TRUE(gameBoard.makeMove == makeBughouse && gameBoard.unmakeMove == unmakeBughouse);
-    EXPECT_FALSE(isCrazyhouse(searchBoard));
-    EXPECT_TRUE(searchBoard.makeMove == makeCrazyhouse);
-    copyBoard(gameBoard, searchBoard);
+    EXPECT_FALSE(isCrazyhouse(searchWorker().board));
+    EXPECT_TRUE(searchWorker().board.makeMove == makeCrazyhouse);
+    copyBoard(gameBoard, searchWorker().board);
     run("variant crazyhouse");
     EXPECT_TRUE(isCrazyhouse(gameBoard));
     EXPECT_TRUE(gameBoard.makeMove == makeCrazyhouse && gameBoard.unmakeMove == unmakeCrazyhouse);
-    EXPECT_TRUE(isCrazyhouse(searchBoard));
-    EXPECT_TRUE(searchBoard.makeMove == makeBughouse);
+    EXPECT_TRUE(isCrazyhouse(searchWorker().board));
+    EXPECT_TRUE(searchWorker().board.makeMove == makeBughouse);
 }
 
 TEST_F(Commands, TakeBacksAcrossHoldingsKeepTheKeyAfterAColourCommand) {
@@ -376,7 +377,7 @@ TEST_F(Commands, HoldingSetsHandsInBughouseOnly) {
     EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 0);
 
     run("variant bughouse");
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
     run("holding [PNB] [q]");
     EXPECT_EQ(handCount(gameBoard, kWhite, kPawn), 1);
     EXPECT_EQ(handCount(gameBoard, kWhite, kKnight), 1);
@@ -385,9 +386,9 @@ TEST_F(Commands, HoldingSetsHandsInBughouseOnly) {
     EXPECT_EQ(boardProblem(gameBoard), "");
     // A board a search may be using is never written: the expected pieces are added
     // where a search sets up its board.
-    EXPECT_EQ(handCount(searchBoard, kBlack, kPawn), 0);
-    EXPECT_EQ(handCount(searchBoard, kBlack, kKnight), 0);
-    EXPECT_EQ(handCount(searchBoard, kWhite, kPawn), 0);
+    EXPECT_EQ(handCount(searchWorker().board, kBlack, kPawn), 0);
+    EXPECT_EQ(handCount(searchWorker().board, kBlack, kKnight), 0);
+    EXPECT_EQ(handCount(searchWorker().board, kWhite, kPawn), 0);
 
     const HashKey key = gameBoard.hashKey;
     struct {
@@ -459,10 +460,10 @@ TEST_F(Commands, HashInsideASearchWaitsForTheMainLoop) {
 }
 
 TEST_F(Commands, OverLongLineIsRefused) {
-    control.xboardMode = 0;
+    xboardMode = 0;
     EXPECT_EQ(run("xboard " + std::string(kMaxLineChars, ' ')),
               "Error (line too long): a command line holds at most 510 characters\n");
-    EXPECT_EQ(control.xboardMode, 0);
+    EXPECT_EQ(xboardMode, 0);
 }
 
 }  // namespace

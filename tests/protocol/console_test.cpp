@@ -10,6 +10,7 @@
 
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -158,27 +159,27 @@ TEST_F(Polls, PollRunsEveryWaitingLineInOrder) {
 // The search polls on every kPollInterval-th node, alpha-beta and quiescence nodes
 // alike (both count down through countNodeForPoll), and its hook runs what is waiting.
 TEST_F(Polls, SearchPollsOnEveryPollIntervalthNode) {
-    control.xboardMode = 0;
+    xboardMode = 0;
     feed("xboard\n");
-    pollCountdown = kPollInterval;
-    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll();
-    EXPECT_EQ(control.xboardMode, 0);
+    searchWorker().pollCountdown = kPollInterval;
+    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll(searchWorker());
+    EXPECT_EQ(xboardMode, 0);
     EXPECT_EQ(inputLinesWaiting(), 1);
-    countNodeForPoll();
-    EXPECT_EQ(control.xboardMode, 1);
+    countNodeForPoll(searchWorker());
+    EXPECT_EQ(xboardMode, 1);
     EXPECT_EQ(inputLinesWaiting(), 0);
     // The count starts again from kPollInterval.
     ponderOn = 0;
     feed("hard\n");
-    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll();
+    for (int i = 1; i < kPollInterval; ++i) countNodeForPoll(searchWorker());
     EXPECT_EQ(ponderOn, 0);
-    countNodeForPoll();
+    countNodeForPoll(searchWorker());
     EXPECT_EQ(ponderOn, 1);
-    control.stopSearch = 0;  // the poll also found the time of no search up
+    searchWorker().stop = 0;  // the poll also found the time of no search up
 }
 
 TEST_F(Polls, RefusedLineIsReportedAndNotRun) {
-    control.xboardMode = 0;
+    xboardMode = 0;
     feed("xboard " + std::string(600, 'q') + "\n");
     testing::internal::CaptureStdout();
     EXPECT_TRUE(pollInput());
@@ -186,7 +187,7 @@ TEST_F(Polls, RefusedLineIsReportedAndNotRun) {
     EXPECT_EQ(out,
               "Error (line too long): input lines hold at most 510 characters; the line was "
               "ignored\n");
-    EXPECT_EQ(control.xboardMode, 0);
+    EXPECT_EQ(xboardMode, 0);
 }
 
 std::string fileText(const std::string& path) {

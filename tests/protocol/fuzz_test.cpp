@@ -356,8 +356,8 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     initEngineForTests();
     ensureHashTables();
     inputResetForTests();
-    control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
-        control.learnOn = partnerSet = 0;
+    control.gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
+        partnerSet = 0;
     personalityCount = 0;
     const std::int32_t savedValues[7] = {personality.pieceValue[0], personality.pieceValue[1],
                                          personality.pieceValue[2], personality.pieceValue[3],

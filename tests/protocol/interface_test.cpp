@@ -13,6 +13,7 @@
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -101,28 +102,29 @@ class InterfaceLineEnds : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        copyBoard(gameBoard, searchBoard);
+        copyBoard(gameBoard, searchWorker().board);
         control.analyzeMode = 1;
-        control.stopSearch = 0;
-        searchState.iterationNumber = 5;
-        searchState.pvTable[0][0] = makeMoveWord(sq("g1"), sq("f3"), kKnight);
-        searchState.pvLength[0] = 1;
-        searchState.plyMoveLists[0][0] = searchState.pvTable[0][0];
-        searchState.rootMoveIndex = 0;
+        searchWorker().stop = 0;
+        searchWorker().state.iterationNumber = 5;
+        searchWorker().state.pvTable[0][0] = makeMoveWord(sq("g1"), sq("f3"), kKnight);
+        searchWorker().state.pvLength[0] = 1;
+        searchWorker().state.plyMoveLists[0][0] = searchWorker().state.pvTable[0][0];
+        searchWorker().state.rootMoveIndex = 0;
     }
-    void TearDown() override { control.analyzeMode = control.xboardMode = 0; }
+    void TearDown() override { control.analyzeMode = xboardMode = 0; }
 
     static std::string quickPost() {
-        searchTime.lastPostTime = nowMs();
+        searchWorker().time.lastPostTime = nowMs();
         testing::internal::CaptureStdout();
-        postThinking(30);
+        postThinking(searchWorker(), 30);
         return testing::internal::GetCapturedStdout();
     }
     static std::string status() {
-        searchTime.searchStartTime = nowMs() - 10000;
-        searchTime.lastStatusTime = searchTime.lastPostTime = searchTime.searchStartTime + 300;
+        searchWorker().time.searchStartTime = nowMs() - 10000;
+        searchWorker().time.lastStatusTime = searchWorker().time.lastPostTime =
+            searchWorker().time.searchStartTime + 300;
         testing::internal::CaptureStdout();
-        postStatus();
+        postStatus(searchWorker());
         return testing::internal::GetCapturedStdout();
     }
 };
@@ -133,7 +135,7 @@ TEST_F(InterfaceLineEnds, LineFeedsUnderAnInterfaceCarriageReturnsOnAConsole) {
         char end;
     } cases[] = {{0, '\r'}, {1, '\n'}};
     for (const auto& c : cases) {
-        control.xboardMode = c.xboard;
+        xboardMode = c.xboard;
         const std::string post = quickPost(), line = status();
         ASSERT_FALSE(post.empty());
         ASSERT_FALSE(line.empty());
@@ -181,7 +183,7 @@ TEST(XboardClocks, TimeBeforeGoBelongsToTheColourGoHandsTheEngine) {
     }
     run("force");
     control.gameActive = control.forceMode = 0;
-    control.stopSearch = control.searchAgain = control.moveNow = 0;
+    searchWorker().stop = control.searchAgain = control.moveNow = 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -23,8 +24,8 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
     initEngineForTests();
     ensureHashTables();
     inputResetForTests();
-    control.gameActive = control.forceMode = control.analyzeMode = control.xboardMode =
-        control.learnOn = partnerSet = 0;
+    control.gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
+        partnerSet = 0;
     bughouseState.engineSitting = 0;
     const std::int32_t saved[] = {personality.nullreduct,         personality.capext,
                                   personality.checkext,           personality.forceext,
@@ -54,17 +55,17 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
             ttClear();
             personality.sd = 3;
             setEngineColour(gameBoard, sideToMove(gameBoard));
-            copyBoard(gameBoard, searchBoard);
-            control.stopSearch = control.searchAgain = control.moveNow = 0;
+            copyBoard(gameBoard, searchWorker().board);
+            searchWorker().stop = control.searchAgain = control.moveNow = 0;
             Move move = kNoMove;
             int score = 0;
             testing::internal::CaptureStdout();
-            rootSearch(32, move, score);
+            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
             testing::internal::GetCapturedStdout();
             EXPECT_TRUE(isLegalMove(gameBoard, move));
             EXPECT_GT(score, -32000);
             EXPECT_LT(score, 32000);
-            EXPECT_EQ(boardProblem(searchBoard), "");
+            EXPECT_EQ(boardProblem(searchWorker().board), "");
         }
     }
     personality.sd = 0;

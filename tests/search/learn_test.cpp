@@ -18,6 +18,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -78,7 +79,7 @@ class Learning : public ::testing::Test {
     }
     void TearDown() override {
         control.learnOn = savedLearnOn;
-        searchState.decisiveMoveNumber = 0;
+        searchWorker().state.decisiveMoveNumber = 0;
         EXPECT_EQ(chdir(oldDir), 0);
         std::string rm = "rm -rf '" + dir + "'";
         EXPECT_EQ(std::system(rm.c_str()), 0);
@@ -137,7 +138,7 @@ std::vector<int> amountsFrom(int first, int t, int count) {
 TEST_F(Learning, WinAsWhiteTeachesTheEngineMovesUpToTheDecisivePointNewestFirst) {
     std::vector<HashKey> keys = playGame(46);  // historyIndex 47 at the end
     setEngineColour(gameBoard, kWhite);
-    searchState.decisiveMoveNumber = 41;
+    searchWorker().state.decisiveMoveNumber = 41;
     Board unrelated = gameBoard;
     unrelated.hashKey ^= 0x123456789ABCDEFull;
     plant(unrelated, 500);
@@ -146,7 +147,7 @@ TEST_F(Learning, WinAsWhiteTeachesTheEngineMovesUpToTheDecisivePointNewestFirst)
 
     EXPECT_EQ(gameBoard.historyIndex, 1);  // the whole game has been taken back
     EXPECT_EQ(boardProblem(gameBoard), "");
-    EXPECT_EQ(searchState.decisiveMoveNumber, 41);
+    EXPECT_EQ(searchWorker().state.decisiveMoveNumber, 41);
     const std::vector<int> amounts = amountsFrom(120, 41, 20);
     ASSERT_EQ(std::vector<int>(amounts.begin(), amounts.begin() + 4),
               (std::vector<int>{120, 114, 109, 104}));
@@ -183,9 +184,9 @@ TEST_F(Learning, VerdictSignAndDecisivePointShapeTheAmounts) {
             std::memset(learnTable[i], 0, kLearnEntries * sizeof(LearnEntry));
         std::vector<HashKey> keys = playGame(30);
         setEngineColour(gameBoard, c.engine);
-        searchState.decisiveMoveNumber = c.decisive;
+        searchWorker().state.decisiveMoveNumber = c.decisive;
         learnFromResult(gameBoard, c.amount);
-        EXPECT_EQ(searchState.decisiveMoveNumber, c.storedDecisive);
+        EXPECT_EQ(searchWorker().state.decisiveMoveNumber, c.storedDecisive);
         const std::vector<int> amounts = amountsFrom(c.first, c.storedDecisive, 16);
         for (int i = 0; c.firstLearned - 2 * i >= 1; ++i) {
             const int h = c.firstLearned - 2 * i;
@@ -198,7 +199,7 @@ TEST_F(Learning, VerdictSignAndDecisivePointShapeTheAmounts) {
 TEST_F(Learning, DecisivePointAtTheFirstMoveLearnsOnlyTheStartPosition) {
     std::vector<HashKey> keys = playGame(10);
     setEngineColour(gameBoard, kBlack);
-    searchState.decisiveMoveNumber = 1;  // t / 2 is 0: the shrinking must not divide by it
+    searchWorker().state.decisiveMoveNumber = 1;  // t / 2 is 0: the shrinking must not divide by it
     learnFromResult(gameBoard, 120);
     EXPECT_EQ(valueAt(keys, 1), 119);
     for (int h = 2; h <= 11; ++h) EXPECT_EQ(valueAt(keys, h), 0);
@@ -219,7 +220,7 @@ TEST_F(Learning, LearnedValuesHoldAtTheEndsOfTheirRange) {
     top.sideToMove = kBlack;
     plant(top, 32700);  // receives the full 120
     setEngineColour(gameBoard, kWhite);
-    searchState.decisiveMoveNumber = 0;
+    searchWorker().state.decisiveMoveNumber = 0;
     learnFromResult(gameBoard, 120);
     EXPECT_EQ(learnedValue(top), 32767 - 32767 / 100);  // not wrapped to a negative value
 }

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "eval/params.h"
+#include "protocol/protocol.h"
 #include "search/control.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -49,8 +51,8 @@ class Reporter : public ::testing::Test {
         savedHooks = searchHooks;
         searchHooks.waitForInput = [] {};
         received = Received{};
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
-        control.analyzeMode = control.forceMode = control.xboardMode = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
+        control.analyzeMode = control.forceMode = xboardMode = 0;
     }
     void TearDown() override {
         searchReporter = saved;
@@ -65,15 +67,16 @@ class Reporter : public ::testing::Test {
 std::string search(bool analysis) {
     setUpFen(gameBoard, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3");
     gameBoard.engineColour = gameBoard.sideToMove;
-    copyBoard(gameBoard, searchBoard);
-    rootPlies = searchBoard.historyIndex;
-    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
+    copyBoard(gameBoard, searchWorker().board);
+    rootPlies = searchWorker().board.historyIndex;
+    searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
+        ttFreshStores = 0;
     personality.sd = analysis ? 10 : 6;  // analysis deep enough for lines of several moves
     control.analyzeMode = analysis;
     Move move;
     int score;
     testing::internal::CaptureStdout();
-    rootSearch(32, move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
     received.move = move;
     received.score = score;
     control.analyzeMode = 0;
@@ -87,10 +90,10 @@ TEST_F(Reporter, TheFoundMoveWithTheSearchFigures) {
     const FoundMoveReport& f = received.found[0];
     EXPECT_EQ(f.move, received.move);
     EXPECT_EQ(f.score, received.score);
-    EXPECT_EQ(f.iterations, searchState.iterationNumber - 1);
-    EXPECT_EQ(f.nodes, searchState.searchNodes);
-    EXPECT_EQ(f.quiesces, searchState.quiesceNodes);
-    EXPECT_EQ(f.ttHits, ttHits);
+    EXPECT_EQ(f.iterations, searchWorker().state.iterationNumber - 1);
+    EXPECT_EQ(f.nodes, searchWorker().state.searchNodes);
+    EXPECT_EQ(f.quiesces, searchWorker().state.quiesceNodes);
+    EXPECT_EQ(f.ttHits, searchWorker().ttHits);
     EXPECT_EQ(f.percentFull, ttPercentFull());
     EXPECT_GE(f.elapsedMs, 0);
     EXPECT_EQ(received.others, 0);
@@ -107,13 +110,13 @@ TEST_F(Reporter, AnalysisLinesWithTheBoardAfterTheirMoves) {
         const ThinkingReport& r = received.lines[i];
         EXPECT_EQ(r.shownMoves, r.lineLength < 9 ? r.lineLength : 9);
         EXPECT_EQ(received.linePlies[i], r.shownMoves);
-        EXPECT_EQ(r.after, &searchBoard);
+        EXPECT_EQ(r.after, &searchWorker().board);
         EXPECT_FALSE(r.crazyhouseEnd);
         if (r.shownMoves > longest) longest = r.shownMoves;
     }
     EXPECT_GE(longest, 4);
     EXPECT_EQ(received.lines.back().score, received.score);
-    EXPECT_EQ(searchBoard.historyIndex, rootPlies);  // every line taken back
+    EXPECT_EQ(searchWorker().board.historyIndex, rootPlies);  // every line taken back
 }
 
 }  // namespace

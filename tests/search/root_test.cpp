@@ -10,6 +10,7 @@
 #include "search/control.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -20,8 +21,8 @@ class Root : public ::testing::Test {
         initEngineForTests();
         ensureHashTables();
         ttClear();
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
-        control.analyzeMode = control.forceMode = control.xboardMode = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
+        control.analyzeMode = control.forceMode = xboardMode = 0;
         bughouseState.engineSitting = 0;
         personality.sd = 0;
     }
@@ -32,11 +33,12 @@ class Root : public ::testing::Test {
     std::string run(const char* fen, Move& move, int& score, bool bughouse = false) {
         setUpFen(gameBoard, fen, bughouse);
         gameBoard.engineColour = gameBoard.sideToMove;
-        copyBoard(gameBoard, searchBoard);
-        searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
-        control.stopSearch = 0;  // as the move decision does before every search
+        copyBoard(gameBoard, searchWorker().board);
+        searchWorker().state.searchNodes = searchWorker().state.quiesceNodes =
+            searchWorker().ttHits = ttFreshStores = 0;
+        searchWorker().stop = 0;  // as the move decision does before every search
         testing::internal::CaptureStdout();
-        rootSearch(32, move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
         return testing::internal::GetCapturedStdout();
     }
 };
@@ -50,7 +52,7 @@ TEST_F(Root, DepthLimitAndTheReport) {
     int score;
     std::string out = run(kOpening, move, score);
     EXPECT_TRUE(isLegalMove(gameBoard, move));
-    EXPECT_EQ(searchState.iterationNumber, 5);
+    EXPECT_EQ(searchWorker().state.iterationNumber, 5);
     // The report's figures vary with the machine: read them back and compare the text
     // with what the format makes of them.
     std::size_t at = out.rfind("\nFound move: ");
@@ -75,8 +77,8 @@ TEST_F(Root, DepthLimitAndTheReport) {
     EXPECT_EQ(fply, 4);
     EXPECT_EQ(alloc, 750);  // the depth limit leaves the clock's allotment (60 s) in place
     EXPECT_EQ(reported, score);
-    EXPECT_EQ(searches, searchState.searchNodes);
-    EXPECT_GT(searchState.searchNodes, 0);
+    EXPECT_EQ(searches, searchWorker().state.searchNodes);
+    EXPECT_GT(searchWorker().state.searchNodes, 0);
 }
 
 // The first iteration always runs: "sd 1" plays the move it finds (it searched for
@@ -108,7 +110,7 @@ TEST_F(Root, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
     Move move = kNoMove;
     int score;
     run(kOpening, move, score);
-    EXPECT_EQ(searchState.iterationNumber, 3);
+    EXPECT_EQ(searchWorker().state.iterationNumber, 3);
     EXPECT_EQ(waitsForInput, 1);
     searchHooks = saved;
 }
@@ -124,15 +126,16 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 3000;
     gameBoard.timeStamp = nowMs();
     gameBoard.engineColour = gameBoard.sideToMove;
-    copyBoard(gameBoard, searchBoard);
-    searchState.searchNodes = searchState.quiesceNodes = ttHits = ttFreshStores = 0;
-    control.stopSearch = 0;
+    copyBoard(gameBoard, searchWorker().board);
+    searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
+        ttFreshStores = 0;
+    searchWorker().stop = 0;
     testing::internal::CaptureStdout();
-    rootSearch(32, move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_LE(score, -10000);
     EXPECT_NE(out.find("Time Alloc: 240 "), std::string::npos) << out;
-    EXPECT_EQ(searchTime.timeCeiling, 240);
+    EXPECT_EQ(searchWorker().time.timeCeiling, 240);
 }
 
 // Black to move on a crowded board: the quiescence search after the first root move
@@ -164,25 +167,26 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         setClock(gameBoard, kBlack, 1000);
         // The clock: the move's 40 ms ran out long ago.
         gameBoard.timeStamp = nowMs() - (c.byClock ? 100000 : 0);
-        copyBoard(gameBoard, searchBoard);
+        copyBoard(gameBoard, searchWorker().board);
         Move list[kMaxMoves];
-        legalMoves(searchBoard, list);
+        legalMoves(searchWorker().board, list);
         inputResetForTests();
         if (!c.byClock) {
             ASSERT_EQ(inputAcceptBytes("?\n", 2), 2);
         }
-        control.stopSearch = control.moveNow = 0;
+        searchWorker().stop = control.moveNow = 0;
         // "?" runs at the search's first node; the clock is first read 2,000 nodes on.
-        pollCountdown = c.byClock ? kPollInterval : 1;
-        searchState.searchNodes = searchState.quiesceNodes = 0;
+        searchWorker().pollCountdown = c.byClock ? kPollInterval : 1;
+        searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
         Move move = kNoMove;
         int score = 1;
         testing::internal::CaptureStdout();
-        rootSearch(32, move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(inputLinesWaiting(), 0);
         EXPECT_EQ(control.moveNow, c.byClock ? 0 : 1);
-        EXPECT_LE(searchState.searchNodes + searchState.quiesceNodes, kPollInterval);
+        EXPECT_LE(searchWorker().state.searchNodes + searchWorker().state.quiesceNodes,
+                  kPollInterval);
         EXPECT_EQ(move, list[0]);
         EXPECT_EQ(score, 0);
         char text[8];
@@ -197,7 +201,7 @@ TEST_F(Root, OneLegalMoveInCrazyhouseIsPlayedWithoutThinking) {
     int score;
     EXPECT_EQ(run(kOneMove, move, score), "");
     EXPECT_EQ(move, makeMoveWord(sq("a1"), sq("a2"), kKing));
-    EXPECT_EQ(searchState.searchNodes, 0);
+    EXPECT_EQ(searchWorker().state.searchNodes, 0);
 }
 
 TEST_F(Root, OneLegalMoveInBughouseIsSearchedForOneIteration) {
@@ -213,9 +217,9 @@ TEST_F(Root, OneLegalMoveInBughouseIsSearchedForOneIteration) {
 
 TEST_F(Root, ExactTableEntryStartsDeeper) {
     setUpFen(gameBoard, kOpening);
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
     Move nc3 = makeMoveWord(sq("b1"), sq("c3"), kKnight);
-    ttStore(searchBoard, 16, nc3, 15, -32000, 32000);
+    ttStore(searchWorker().board, 16, nc3, 15, -32000, 32000);
     personality.sd = 6;  // iterations 1 to 4 are skipped, 5 takes the entry for its first move
     Move move;
     int score;
@@ -233,8 +237,9 @@ TEST_F(Root, AFloorScoreInTheTableIsNotASearchedResult) {
         SCOPED_TRACE(floor);
         ttClear();
         setUpFen(gameBoard, kOpening);
-        copyBoard(gameBoard, searchBoard);
-        ttStore(searchBoard, 12, makeMoveWord(sq("b1"), sq("c3"), kKnight), floor, -32000, 32000);
+        copyBoard(gameBoard, searchWorker().board);
+        ttStore(searchWorker().board, 12, makeMoveWord(sq("b1"), sq("c3"), kKnight), floor, -32000,
+                32000);
         personality.sd = 3;
         control.analyzeMode = 1;  // every line is posted
         Move move;
@@ -289,7 +294,7 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
     // The opponent's move "arrives" after a fixed number of nodes (polls come every
     // kPollInterval nodes).
     searchHooks.searchPollInput = [] {
-        if (--pollsLeft == 0) control.stopSearch = 1;
+        if (--pollsLeft == 0) searchWorker().stop = 1;
     };
     searchHooks.waitForInput = [] {};
     for (const auto& c : cases) {
@@ -297,27 +302,27 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
         std::vector<std::string> reports[2];
         for (bool pondered : {true, false}) {
             ttClear();
-            historyReset();
+            historyReset(searchWorker());
             setUpFen(gameBoard, c.fen);
             gameBoard.engineColour = opposite(gameBoard.sideToMove);
             control.gameActive = 1;
-            control.stopSearch = 0;
+            searchWorker().stop = 0;
             if (pondered) {
                 pollsLeft = 300000 / kPollInterval;
                 testing::internal::CaptureStdout();
-                ponder();
+                ponder(searchWorker());
                 testing::internal::GetCapturedStdout();
             }
             pollsLeft = -1;
             makeMove(gameBoard, textToMove(gameBoard, c.reply));
-            copyBoard(gameBoard, searchBoard);
-            control.stopSearch = 0;
+            copyBoard(gameBoard, searchWorker().board);
+            searchWorker().stop = 0;
             control.analyzeMode = 1;  // every line is posted
             personality.sd = 7;
             Move move;
             int score;
             testing::internal::CaptureStdout();
-            rootSearch(32, move, score);
+            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
             const std::string out = testing::internal::GetCapturedStdout();
             control.analyzeMode = 0;
             EXPECT_EQ(out.find("already searched"), std::string::npos) << out;
@@ -343,14 +348,14 @@ TEST_F(Root, ThinkAndMoveAgesTheHistoryOnce) {
     setUpFen(gameBoard, kOpening);
     gameBoard.engineColour = gameBoard.sideToMove;
     // A rook drop White cannot make: the search never credits it.
-    historyCount[sq("a8")][kRook][kWhite][1] = 25;
+    searchWorker().historyCount[sq("a8")][kRook][kWhite][1] = 25;
     personality.sd = 3;
     Move move;
     testing::internal::CaptureStdout();
     thinkAndMove(move);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(isLegalMove(gameBoard, move));
-    EXPECT_EQ(historyCount[sq("a8")][kRook][kWhite][1], 5u);
+    EXPECT_EQ(searchWorker().historyCount[sq("a8")][kRook][kWhite][1], 5u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "movegen/movegen.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -16,9 +17,9 @@ class Search : public ::testing::Test {
         initEngineForTests();
         ensureHashTables();
         ttClear();
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
         control.analyzeMode = control.forceMode = 0;
-        searchState.iterationNumber = 4;
+        searchWorker().state.iterationNumber = 4;
         personality.nullreduct = 2;
         personality.sd = 0;
     }
@@ -27,10 +28,10 @@ class Search : public ::testing::Test {
     int searchFen(const char* fen, int depth, bool bughouse = false, int alpha = -32000,
                   int beta = 32000) {
         setUpFen(gameBoard, fen, bughouse);
-        copyBoard(gameBoard, searchBoard);
+        copyBoard(gameBoard, searchWorker().board);
         ttClear();  // keys do not tell the variants apart; a new game clears the table
-        searchState.searchNodes = searchState.quiesceNodes = 0;
-        return search(alpha, beta, depth, 1, false);
+        searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
+        return search(searchWorker(), alpha, beta, depth, 1, false);
     }
 };
 
@@ -58,10 +59,10 @@ TEST_F(Search, BughouseMateThatADropCouldParryIsNotFinal) {
 
 TEST_F(Search, DeepNodesGoToTheQuiescenceSearchAndStoreDepthThree) {
     setUpFen(gameBoard, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3");
-    copyBoard(gameBoard, searchBoard);
-    int s = search(-32000, 32000, 40, 33, false);
-    EXPECT_EQ(s, quiesce(-32000, 32000, 33));
-    const TTEntry* e = ttProbe(searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
+    int s = search(searchWorker(), -32000, 32000, 40, 33, false);
+    EXPECT_EQ(s, quiesce(searchWorker(), -32000, 32000, 33));
+    const TTEntry* e = ttProbe(searchWorker().board);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->depth, 3);
 }
@@ -71,9 +72,9 @@ TEST_F(Search, NullMoveOnlyInTheFullBranch) {
     auto nodes = [&](int depth, int reduction) {
         personality.nullreduct = reduction;
         ttClear();
-        historyReset();
+        historyReset(searchWorker());
         searchFen(fen, depth);
-        return searchState.searchNodes;
+        return searchWorker().state.searchNodes;
     };
     // Up to three plies the shallow branch never tries it.
     EXPECT_EQ(nodes(12, 0), nodes(12, 2));
@@ -84,27 +85,27 @@ TEST_F(Search, NullMoveOnlyInTheFullBranch) {
 TEST_F(Search, HistoryIsCreditedOnlyForQuietBestMoves) {
     // White wins the undefended queen: the best move of the node is a capture.
     setUpFen(gameBoard, "4k3/8/8/3q4/8/8/3R4/4K3[] w - - 0 1");
-    copyBoard(gameBoard, searchBoard);
-    historyReset();
-    search(-32000, 32000, 16, 1, false);
-    EXPECT_EQ(searchState.pvTable[1][0], makeMoveWord(sq("d2"), sq("d5"), kRook));
-    EXPECT_EQ(historyCount[sq("d5")][kRook][kWhite][0], 0u);
+    copyBoard(gameBoard, searchWorker().board);
+    historyReset(searchWorker());
+    search(searchWorker(), -32000, 32000, 16, 1, false);
+    EXPECT_EQ(searchWorker().state.pvTable[1][0], makeMoveWord(sq("d2"), sq("d5"), kRook));
+    EXPECT_EQ(searchWorker().historyCount[sq("d5")][kRook][kWhite][0], 0u);
 }
 
 TEST_F(Search, StopFlagEndsTheNodeAtOnce) {
-    control.stopSearch = 1;
+    searchWorker().stop = 1;
     EXPECT_EQ(searchFen("6k1/5ppp/8/8/8/8/8/4K3[R] w - - 0 1", 16), 0);
-    EXPECT_EQ(searchState.searchNodes, 1);
-    control.stopSearch = 0;
+    EXPECT_EQ(searchWorker().state.searchNodes, 1);
+    searchWorker().stop = 0;
 }
 
 TEST_F(Search, QuiescenceStandsPatAndSkipsBadCaptures) {
     // The queen could take a defended pawn; the exchange loses, so it is not tried.
     setUpFen(gameBoard, "4k3/8/2p5/3p4/8/8/8/3QK3[] w - - 0 1");
-    copyBoard(gameBoard, searchBoard);
-    searchState.quiesceNodes = 0;
-    EXPECT_EQ(quiesce(-32000, 32000, 1), eval(searchBoard));
-    EXPECT_EQ(quiesce(-32000, 32000, kMaxPly), eval(searchBoard));
+    copyBoard(gameBoard, searchWorker().board);
+    searchWorker().state.quiesceNodes = 0;
+    EXPECT_EQ(quiesce(searchWorker(), -32000, 32000, 1), eval(searchWorker().board));
+    EXPECT_EQ(quiesce(searchWorker(), -32000, 32000, kMaxPly), eval(searchWorker().board));
 }
 
 struct Tactic {
@@ -123,14 +124,14 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
     for (const Tactic& t : tactics) {
         setUpFen(gameBoard, t.fen);
         gameBoard.engineColour = gameBoard.sideToMove;
-        copyBoard(gameBoard, searchBoard);
+        copyBoard(gameBoard, searchWorker().board);
         ttClear();
-        control.stopSearch = 0;  // as the move decision does before every search
+        searchWorker().stop = 0;  // as the move decision does before every search
         personality.sd = 10;
         Move move;
         int score;
         testing::internal::CaptureStdout();
-        rootSearch(32, move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
         testing::internal::GetCapturedStdout();
         // The iterations stop at the first mate found, which may be a longer one than
         // the shortest; it can never be shorter.
@@ -157,21 +158,21 @@ class SearchRules : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         ensureHashTables();
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
-        searchState.iterationNumber = 4;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
+        searchWorker().state.iterationNumber = 4;
         personality.nullreduct = 2;
         personality.forceext = 2;
     }
     void TearDown() override { personality.forceext = 2; }
     int nodes(const char* fen, int depth, Move hashMove = kNoMove) {
         setUpFen(gameBoard, fen);
-        copyBoard(gameBoard, searchBoard);
+        copyBoard(gameBoard, searchWorker().board);
         ttClear();
-        historyReset();
-        if (isMove(hashMove)) ttStore(searchBoard, 0, hashMove, 0, -32000, 32000);
-        searchState.searchNodes = searchState.quiesceNodes = 0;
-        search(-32000, 32000, depth, 1, false);
-        return searchState.searchNodes + searchState.quiesceNodes;
+        historyReset(searchWorker());
+        if (isMove(hashMove)) ttStore(searchWorker().board, 0, hashMove, 0, -32000, 32000);
+        searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
+        search(searchWorker(), -32000, 32000, depth, 1, false);
+        return searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
     }
 };
 
@@ -183,10 +184,10 @@ const char* kTwoEvasions = "4k3/1Bq2p2/3pp3/5N2/8/6P1/8/r6K[] w - - 0 1";  // Kg
 // The depth at which the position after the reply was stored: the root searched at
 // 16 in check gives its children 16 - 4 + checkext (3), plus forceext for a single reply.
 int childDepthAfter(Move reply) {
-    makeMove(searchBoard, reply);
-    const TTEntry* e = ttProbe(searchBoard);
+    makeMove(searchWorker().board, reply);
+    const TTEntry* e = ttProbe(searchWorker().board);
     int depth = e ? e->depth : -1;
-    unmakeMove(searchBoard);
+    unmakeMove(searchWorker().board);
     return depth;
 }
 
@@ -204,7 +205,7 @@ TEST_F(SearchRules, SingleReplyExtension) {
     EXPECT_EQ(childDepthAfter(kg2), 15);
     // The check extension applies only while ply < 2 x iterationNumber.
     personality.forceext = 2;
-    searchState.iterationNumber = 0;
+    searchWorker().state.iterationNumber = 0;
     nodes(kOneEvasion, 16);
     EXPECT_EQ(childDepthAfter(kg2), 12 + 2);
 }
@@ -221,23 +222,24 @@ TEST_F(SearchRules, ForeignHashMoveIsNotMade) {
     // treated as no move; the search is the same as without it.
     Move foreign = makeMoveWord(sq("b1"), sq("c3"), kKnight);
     EXPECT_EQ(nodes(kTwoEvasions, 16, foreign), nodes(kTwoEvasions, 16));
-    EXPECT_EQ(boardProblem(searchBoard), "");
+    EXPECT_EQ(boardProblem(searchWorker().board), "");
 }
 
 TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     setUpFen(gameBoard, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3");
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
     ttClear();
     gameBoard.timeStamp = nowMs() - 1000;
-    searchTime.timeAllotted = 1;  // the time is up already
-    searchState.searchNodes = 0;
-    search(-32000, 32000, 200, 1, false);  // fifty plies: without the stop it would not end
-    EXPECT_EQ(control.stopSearch, 1);
+    searchWorker().time.timeAllotted = 1;  // the time is up already
+    searchWorker().state.searchNodes = 0;
+    search(searchWorker(), -32000, 32000, 200, 1,
+           false);  // fifty plies: without the stop it would not end
+    EXPECT_EQ(searchWorker().stop, 1);
     // The search tests the time on every kPollInterval-th node; after the stop every
     // node returns at once, so the rest of the count is the calls that unwind the line.
-    EXPECT_LE(searchState.searchNodes, kPollInterval + kMaxPly * 64);
-    control.stopSearch = 0;
-    searchTime.timeAllotted = 2000000000;
+    EXPECT_LE(searchWorker().state.searchNodes, kPollInterval + kMaxPly * 64);
+    searchWorker().stop = 0;
+    searchWorker().time.timeAllotted = 2000000000;
 }
 
 // Black to move on a crowded board: its quiescence search alone takes about 1.5 million
@@ -247,20 +249,21 @@ TEST_F(SearchRules, TimeUpStopsTheQuiescenceSearchAtTheNextPoll) {
     setUpFen(gameBoard,
              "rnbqkbnr/pppp1ppp/1pbB1P1p/1NP1pNrq/R1p2N2/1qnpRRN1/PPPPPPbP/RBBQKBNR[PQQpp] b KQkq "
              "- 0 21");
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, searchWorker().board);
     ttClear();
     gameBoard.timeStamp = nowMs() - 1000;
-    searchTime.timeAllotted = 1;  // the time is up already
-    pollCountdown = kPollInterval;
-    searchState.searchNodes = searchState.quiesceNodes = 0;
-    search(-32000, 32000, 0, 1, false);  // at the horizon: one node, then the quiescence search
-    EXPECT_EQ(control.stopSearch, 1);
-    EXPECT_EQ(searchState.searchNodes, 1);
+    searchWorker().time.timeAllotted = 1;  // the time is up already
+    searchWorker().pollCountdown = kPollInterval;
+    searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
+    search(searchWorker(), -32000, 32000, 0, 1,
+           false);  // at the horizon: one node, then the quiescence search
+    EXPECT_EQ(searchWorker().stop, 1);
+    EXPECT_EQ(searchWorker().state.searchNodes, 1);
     // After the stop a quiescence node returns before it counts.
-    EXPECT_LE(searchState.quiesceNodes, kPollInterval);
-    EXPECT_EQ(ttProbe(searchBoard), nullptr);
-    control.stopSearch = 0;
-    searchTime.timeAllotted = 2000000000;
+    EXPECT_LE(searchWorker().state.quiesceNodes, kPollInterval);
+    EXPECT_EQ(ttProbe(searchWorker().board), nullptr);
+    searchWorker().stop = 0;
+    searchWorker().time.timeAllotted = 2000000000;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "search/search.h"
 #include "search/strong/strong.h"
 #include "search/strong/worker.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -23,7 +24,7 @@ class StrongSearch : public ::testing::Test {
         initEngineForTests();
         ensureHashTables();
         ASSERT_EQ(selectSearchKind("strong"), SearchChoice::done);
-        control.stopSearch = control.searchAgain = control.moveNow = 0;
+        searchWorker().stop = control.searchAgain = control.moveNow = 0;
         control.analyzeMode = control.forceMode = 0;
         bughouseState.engineSitting = 0;
         bughouseState.partnerSitting = 1;  // no bughouse hand terms, no expected pieces
@@ -42,14 +43,14 @@ class StrongSearch : public ::testing::Test {
         setClock(gameBoard, kWhite, 600000);
         setClock(gameBoard, kBlack, 600000);
         stampTime(gameBoard);
-        copyBoard(gameBoard, searchBoard);
+        copyBoard(gameBoard, searchWorker().board);
         ttClear();
-        historyReset();
-        control.stopSearch = 0;
+        historyReset(searchWorker());
+        searchWorker().stop = 0;
         personality.sd = sd;
         Move move = kNoMove;
         testing::internal::CaptureStdout();
-        rootSearch(32, move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
         testing::internal::GetCapturedStdout();
         personality.sd = 0;
         return move;
@@ -135,15 +136,15 @@ TEST_F(StrongSearch, FixedDepthSearchRepeatsExactly) {
 TEST_F(StrongSearch, StopBeforeTheFirstIterationStillPlaysALegalMove) {
     setUpFen(gameBoard, "r1bqk2r/pppp1ppp/2n1p3/4P3/1b1Pn3/2NB1N2/PPP2PPP/R1BQK2R[] b KQkq - 0 1");
     gameBoard.engineColour = gameBoard.sideToMove;
-    copyBoard(gameBoard, searchBoard);
-    control.stopSearch = 1;
+    copyBoard(gameBoard, searchWorker().board);
+    searchWorker().stop = 1;
     Move move = kNoMove;
     int score = 0;
     testing::internal::CaptureStdout();
-    rootSearch(32, move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(isLegalMove(gameBoard, move));
-    control.stopSearch = 0;
+    searchWorker().stop = 0;
 }
 
 // ---- Move facts -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -13,21 +14,21 @@ class Thinking : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        copyBoard(gameBoard, searchBoard);
-        control.analyzeMode = control.xboardMode = control.stopSearch = 0;
-        searchState.decisiveMoveNumber = 0;
-        searchState.iterationNumber = 5;
-        searchState.searchNodes = 1234;
+        copyBoard(gameBoard, searchWorker().board);
+        control.analyzeMode = xboardMode = searchWorker().stop = 0;
+        searchWorker().state.decisiveMoveNumber = 0;
+        searchWorker().state.iterationNumber = 5;
+        searchWorker().state.searchNodes = 1234;
     }
-    void TearDown() override { control.analyzeMode = control.xboardMode = control.stopSearch = 0; }
+    void TearDown() override { control.analyzeMode = xboardMode = searchWorker().stop = 0; }
 
     // A line of n knight moves out and back from the start position.
     void setLine(int n) {
         const Move shuffle[4] = {
             makeMoveWord(sq("g1"), sq("f3"), kKnight), makeMoveWord(sq("g8"), sq("f6"), kKnight),
             makeMoveWord(sq("f3"), sq("g1"), kKnight), makeMoveWord(sq("f6"), sq("g8"), kKnight)};
-        for (int i = 0; i < n; ++i) searchState.pvTable[0][i] = shuffle[i % 4];
-        searchState.pvLength[0] = n;
+        for (int i = 0; i < n; ++i) searchWorker().state.pvTable[0][i] = shuffle[i % 4];
+        searchWorker().state.pvLength[0] = n;
     }
     // The time column is the only figure that depends on the clock: read it back and
     // compare the whole text with what the columns must hold.
@@ -42,9 +43,9 @@ class Thinking : public ::testing::Test {
         return text;
     }
     std::string post(int score, int ageMs = 1000) {
-        searchTime.lastPostTime = nowMs() - ageMs;
+        searchWorker().time.lastPostTime = nowMs() - ageMs;
         testing::internal::CaptureStdout();
-        postThinking(score);
+        postThinking(searchWorker(), score);
         return testing::internal::GetCapturedStdout();
     }
 };
@@ -54,7 +55,7 @@ TEST_F(Thinking, ColumnsAndPaddingOfAShortLine) {
     std::string out = post(42);
     std::string pad(30, ' ');
     EXPECT_EQ(out, columns(5, 42, centisOf(out), 1234) + "g1f3 g8f6 f3g1 " + pad + "\n");
-    EXPECT_EQ(searchBoard.historyIndex, 1);  // the line's moves were taken back
+    EXPECT_EQ(searchWorker().board.historyIndex, 1);  // the line's moves were taken back
 }
 
 TEST_F(Thinking, LongLinesAreCutAfterNineMoves) {
@@ -77,8 +78,8 @@ TEST_F(Thinking, TimeColumnCountsCentisecondsSinceTheLastPost) {
 // keeps the time since the previous line.
 TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
     setLine(1);
-    searchTime.searchStartTime = nowMs() - 4000;
-    control.xboardMode = 1;
+    searchWorker().time.searchStartTime = nowMs() - 4000;
+    xboardMode = 1;
     std::string out = post(0, 1000);
     int centis = centisOf(out);
     EXPECT_EQ(out.rfind(columns(5, 0, centis, 1234), 0), 0u) << out;
@@ -87,7 +88,7 @@ TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
     // A later line counts on from the same start.
     out = post(0, 1000);
     EXPECT_GE(centisOf(out), 400);
-    control.xboardMode = 0;
+    xboardMode = 0;
     out = post(0, 1000);
     EXPECT_GE(centisOf(out), 100);
     EXPECT_LT(centisOf(out), 150);
@@ -96,10 +97,10 @@ TEST_F(Thinking, XboardTimeColumnCountsFromTheSearchStart) {
 // Node counts beyond 32 bits print whole, in the same column.
 TEST_F(Thinking, NodeCountsBeyondThirtyTwoBits) {
     setLine(1);
-    searchState.searchNodes = 5000000000;
+    searchWorker().state.searchNodes = 5000000000;
     std::string out = post(0);
     EXPECT_NE(out.find(" 5000000000 g1f3 "), std::string::npos) << out;
-    searchState.searchNodes = 12345678;
+    searchWorker().state.searchNodes = 12345678;
     out = post(0);
     EXPECT_NE(out.find(" 12345678 g1f3 "), std::string::npos) << out;
 }
@@ -137,7 +138,7 @@ TEST_F(Thinking, MateScoresInTheInterfaceForm) {
     };
     for (const auto& c : cases) {
         for (int xboard : {1, 0}) {
-            control.xboardMode = xboard;
+            xboardMode = xboard;
             const int want = xboard ? c.xboard : c.score;
             std::string out = post(c.score);
             int iteration = 0, score = 0;
@@ -145,7 +146,7 @@ TEST_F(Thinking, MateScoresInTheInterfaceForm) {
             EXPECT_EQ(score, want) << c.score << (xboard ? " xboard " : " console ") << out;
 
             testing::internal::CaptureStdout();
-            xboardReporter.onAlreadySearched(4, c.score, searchState.pvTable[0][0]);
+            xboardReporter.onAlreadySearched(4, c.score, searchWorker().state.pvTable[0][0]);
             char expect[96];
             std::snprintf(expect, sizeof expect,
                           "  4  %6d      0       0  g1f3 <already searched>\n", want);
@@ -156,26 +157,26 @@ TEST_F(Thinking, MateScoresInTheInterfaceForm) {
 
 TEST_F(Thinking, MateKibitzInXboardModeOnly) {
     setLine(1);
-    control.stopSearch = 1;
-    control.xboardMode = 1;
+    searchWorker().stop = 1;
+    xboardMode = 1;
     EXPECT_EQ(post(30000 - 70), "\ntellics kibitz Mate in 7 moves or less ! \n");
-    control.xboardMode = 0;
+    xboardMode = 0;
     EXPECT_EQ(post(30000 - 70), "");
-    control.xboardMode = 1;
+    xboardMode = 1;
     EXPECT_EQ(post(30000 - 20), "");  // a short mate needs no announcement
 }
 
 TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
     setLine(2);
-    control.stopSearch = 1;
-    control.xboardMode = 1;
+    searchWorker().stop = 1;
+    xboardMode = 1;
     gameBoard.historyIndex = 23;
     std::string out = post(600);
     EXPECT_EQ(out.rfind("\n\ntellics whisper :-))  5: g1f3 g8f6 (M: +0 D: +0 C: +", 0), 0u) << out;
     EXPECT_EQ(out.back(), '\n');
-    EXPECT_EQ(searchState.decisiveMoveNumber, 23);
+    EXPECT_EQ(searchWorker().state.decisiveMoveNumber, 23);
     post(-600);
-    EXPECT_EQ(searchState.decisiveMoveNumber, 23);
+    EXPECT_EQ(searchWorker().state.decisiveMoveNumber, 23);
     struct {
         int score;
         const char* face;
@@ -189,25 +190,25 @@ TEST_F(Thinking, WhisperFacesAndTheDecisivePoint) {
 
 TEST_F(Thinking, BughouseAlwaysPostsTheThinkingLine) {
     setLine(1);
-    control.stopSearch = 1;
-    selectBughouse(searchBoard);
+    searchWorker().stop = 1;
+    selectBughouse(searchWorker().board);
     EXPECT_EQ(post(600).rfind("  5     600 ", 0), 0u);
-    selectCrazyhouse(searchBoard);
+    selectCrazyhouse(searchWorker().board);
 }
 
 TEST_F(Thinking, StatusLineOnlyAfterAPostLaterThanTheStart) {
-    searchState.plyMoveLists[0][0] = makeMoveWord(sq("e2"), sq("e4"), kPawn);
-    searchState.rootMoveIndex = 0;
-    searchTime.searchStartTime = nowMs() - 10000;
-    searchTime.lastStatusTime =
-        searchTime.searchStartTime + 100;  // nothing posted after 200 ms yet
+    searchWorker().state.plyMoveLists[0][0] = makeMoveWord(sq("e2"), sq("e4"), kPawn);
+    searchWorker().state.rootMoveIndex = 0;
+    searchWorker().time.searchStartTime = nowMs() - 10000;
+    searchWorker().time.lastStatusTime =
+        searchWorker().time.searchStartTime + 100;  // nothing posted after 200 ms yet
     testing::internal::CaptureStdout();
-    postStatus();
+    postStatus(searchWorker());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    searchTime.lastStatusTime = searchTime.searchStartTime + 300;
-    searchTime.lastPostTime = searchTime.lastStatusTime;
+    searchWorker().time.lastStatusTime = searchWorker().time.searchStartTime + 300;
+    searchWorker().time.lastPostTime = searchWorker().time.lastStatusTime;
     testing::internal::CaptureStdout();
-    postStatus();
+    postStatus(searchWorker());
     std::string out = testing::internal::GetCapturedStdout();
     int centis = -1, nodes = -1, percent = -1;
     std::sscanf(out.c_str(), "%d %d", &centis, &nodes);

@@ -4,6 +4,7 @@
 
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/worker.h"
 #include "support.h"
 
 namespace {
@@ -12,8 +13,8 @@ class Timing : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
-        copyBoard(gameBoard, searchBoard);
-        searchBoard.engineColour = kBlack;
+        copyBoard(gameBoard, searchWorker().board);
+        searchWorker().board.engineColour = kBlack;
         personality.sd = 0;
         control.analyzeMode = 0;
         searchTime.movesPerSession = searchTime.incrementMs = searchTime.fixedMoveMs = 0;
@@ -25,11 +26,12 @@ class Timing : public ::testing::Test {
     }
     // The allotment for the engine (Black) with these clocks, the game at historyIndex.
     double allot(int own, int opp, int history = 1) {
-        searchBoard.clock[kBlack] = own;
-        searchBoard.clock[kWhite] = opp;
-        searchBoard.historyIndex = history;
-        allotTime();
-        return searchTime.timeAllotted;
+        searchWorker().board.clock[kBlack] = own;
+        searchWorker().board.clock[kWhite] = opp;
+        searchWorker().board.historyIndex = history;
+        searchWorker().limits = interfaceLimits(searchWorker().board);
+        allotTime(searchWorker());
+        return searchWorker().time.timeAllotted;
     }
 };
 
@@ -59,7 +61,7 @@ TEST_F(Timing, SuddenDeathFiguresAndTheCeiling) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(allot(c.own, c.opp), c.allotted) << c.own << " against " << c.opp;
-        EXPECT_EQ(searchTime.timeCeiling, c.ceiling) << c.own;
+        EXPECT_EQ(searchWorker().time.timeCeiling, c.ceiling) << c.own;
         EXPECT_EQ(clockCeiling(c.own), c.ceiling) << c.own;
     }
 }
@@ -98,13 +100,13 @@ TEST_F(Timing, FixedTimePerMove) {
     searchTime.movesPerSession = 40;
     EXPECT_EQ(allot(60000, 60000), 900);
     EXPECT_EQ(allot(1000, 1000), 900);
-    EXPECT_EQ(searchTime.timeCeiling, 900);
+    EXPECT_EQ(searchWorker().time.timeCeiling, 900);
     // Under a second the margin is a tenth of the time (a UCI "go movetime 100").
     for (auto [fixed, ceiling] : {std::pair{999, 900}, {300, 270}, {100, 90}, {50, 45}, {5, 10}}) {
         searchTime.fixedMoveMs = fixed;
         EXPECT_EQ(allot(60000, 60000), ceiling) << fixed;
     }
-    selectBughouse(searchBoard);  // bughouse keeps its 90 ms below the ceiling
+    selectBughouse(searchWorker().board);  // bughouse keeps its 90 ms below the ceiling
     searchTime.fixedMoveMs = 5000;
     EXPECT_EQ(allot(60000, 60000), 90);
 }
@@ -118,9 +120,9 @@ TEST_F(Timing, DepthLimitAnalysisAndBughouse) {
     personality.sd = 0;
     control.analyzeMode = 1;
     EXPECT_EQ(allot(1000, 90000), 2000000000);
-    EXPECT_EQ(searchTime.timeCeiling, 2000000000);
+    EXPECT_EQ(searchWorker().time.timeCeiling, 2000000000);
     control.analyzeMode = 0;
-    selectBughouse(searchBoard);
+    selectBughouse(searchWorker().board);
     EXPECT_EQ(allot(1000, 90000), 40);  // not halved although behind on the clock
     EXPECT_EQ(allot(60000, 60000), 90);
     personality.sd = 6;
@@ -134,32 +136,32 @@ TEST_F(Timing, TheTestModesHaveNoClockUnderADepthLimit) {
     searchTime.noInterfaceClock = 1;
     for (bool bughouse : {false, true}) {
         SCOPED_TRACE(bughouse);
-        if (bughouse) selectBughouse(searchBoard);
+        if (bughouse) selectBughouse(searchWorker().board);
         personality.sd = 6;
         EXPECT_EQ(allot(60000, 60000), 2000000000);
-        EXPECT_EQ(searchTime.timeCeiling, 2000000000);
+        EXPECT_EQ(searchWorker().time.timeCeiling, 2000000000);
         EXPECT_EQ(allot(1000, 1000), 2000000000);
         personality.sd = 0;
         EXPECT_EQ(allot(60000, 60000), bughouse ? 90 : 750);
     }
     searchTime.noInterfaceClock = 0;
-    selectCrazyhouse(searchBoard);
+    selectCrazyhouse(searchWorker().board);
 }
 
 // However the root search lengthens the allotment, it stays at the ceiling.
 TEST_F(Timing, LimitHoldsTheAllotmentAtTheCeiling) {
     allot(20000, 20000);
     for (int i = 0; i < 40; ++i) {
-        searchTime.timeAllotted *= 2;
-        limitAllotment();
+        searchWorker().time.timeAllotted *= 2;
+        limitAllotment(searchWorker());
     }
-    EXPECT_EQ(searchTime.timeAllotted, 1940);
-    searchTime.timeAllotted -= 4 * -3000;  // a learned value of -30000
-    limitAllotment();
-    EXPECT_EQ(searchTime.timeAllotted, 1940);
-    searchTime.timeAllotted = -20;  // learned good values may still end the search early
-    limitAllotment();
-    EXPECT_EQ(searchTime.timeAllotted, -20);
+    EXPECT_EQ(searchWorker().time.timeAllotted, 1940);
+    searchWorker().time.timeAllotted -= 4 * -3000;  // a learned value of -30000
+    limitAllotment(searchWorker());
+    EXPECT_EQ(searchWorker().time.timeAllotted, 1940);
+    searchWorker().time.timeAllotted = -20;  // learned good values may still end the search early
+    limitAllotment(searchWorker());
+    EXPECT_EQ(searchWorker().time.timeAllotted, -20);
 }
 
 TEST(ReadDuration, MinutesSecondsAndFractions) {
@@ -178,13 +180,13 @@ TEST(ReadDuration, MinutesSecondsAndFractions) {
 TEST(TimeUp, MeasuresFromTheGameBoardsStamp) {
     initEngineForTests();
     gameBoard.timeStamp = nowMs() - 500;
-    searchTime.timeAllotted = 100;
-    EXPECT_TRUE(timeUp(gameBoard));
-    searchTime.timeAllotted = 100000;
-    EXPECT_FALSE(timeUp(gameBoard));
-    searchTime.timeAllotted = -5;  // after large learned bonuses
+    searchWorker().time.timeAllotted = 100;
+    EXPECT_TRUE(timeUp(searchWorker(), gameBoard));
+    searchWorker().time.timeAllotted = 100000;
+    EXPECT_FALSE(timeUp(searchWorker(), gameBoard));
+    searchWorker().time.timeAllotted = -5;  // after large learned bonuses
     gameBoard.timeStamp = nowMs();
-    EXPECT_TRUE(timeUp(gameBoard));
+    EXPECT_TRUE(timeUp(searchWorker(), gameBoard));
 }
 
 TEST(Clock, IsMonotonicWallTime) {

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "eval/params.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
 #include "search/gameboard.h"
 
 namespace {

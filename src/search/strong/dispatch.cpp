@@ -17,6 +17,7 @@
 #include "search/strong/strong.h"
 #include "search/strong/table.h"
 #include "search/strong/worker.h"
+#include "search/worker.h"
 
 SearchKind searchKind = kClassicSearch;
 
@@ -46,45 +47,46 @@ constexpr double kNoAllotment = 2000000000;
 
 // The front ends read the search's figures and line from the search's state.
 void publish(const StrongWorker& w) {
-    searchState.searchNodes = w.nodes;
-    searchState.quiesceNodes = w.quiesces;
+    searchWorker().state.searchNodes = w.nodes;
+    searchWorker().state.quiesceNodes = w.quiesces;
     int n = w.pvLength[0] < kMaxPly - 1 ? w.pvLength[0] : kMaxPly - 1;
     if (n == 0 && isMove(w.bestMove)) {
-        searchState.pvTable[0][0] = w.bestMove;
+        searchWorker().state.pvTable[0][0] = w.bestMove;
         n = 1;
     } else {
-        for (int i = 0; i < n; ++i) searchState.pvTable[0][i] = w.pv[0][i];
+        for (int i = 0; i < n; ++i) searchWorker().state.pvTable[0][i] = w.pv[0][i];
     }
-    searchState.pvLength[0] = n;
-    searchState.iterationNumber = w.completedDepth + 1;
-    selectiveDepth = w.selectiveDepth;
+    searchWorker().state.pvLength[0] = n;
+    searchWorker().state.iterationNumber = w.completedDepth + 1;
+    searchWorker().selectiveDepth = w.selectiveDepth;
 }
 
 // The first search that ends decided marks the game-board move for the learning.
 void markDecisive(int score) {
-    if (searchState.decisiveMoveNumber != 0 || score > kMateBound) return;
-    if (score > kDecisiveScore) searchState.decisiveMoveNumber = gameBoard.historyIndex;
-    if (score <= -kDecisiveScore) searchState.decisiveMoveNumber = -gameBoard.historyIndex;
+    if (searchWorker().state.decisiveMoveNumber != 0 || score > kMateBound) return;
+    if (score > kDecisiveScore) searchWorker().state.decisiveMoveNumber = gameBoard.historyIndex;
+    if (score <= -kDecisiveScore) searchWorker().state.decisiveMoveNumber = -gameBoard.historyIndex;
 }
 
 // A line of the search through the reporter, as the classic search posts it.
 void postLine(StrongWorker& w, int depth, bool closing) {
     const std::int32_t now = nowMs();
-    const std::int32_t elapsed = now - searchTime.lastPostTime;
+    const std::int32_t elapsed = now - searchWorker().time.lastPostTime;
     if (elapsed < kPostEveryMs && !control.analyzeMode) return;
     publish(w);
     const int score = classicScore(w.bestScore);
     Board& b = w.board;
     int shown = 0;
-    for (; shown < searchState.pvLength[0] && shown < kShownMoves; ++shown)
-        makeMove(b, searchState.pvTable[0][shown]);
-    const bool crazyhouseEnd = closing && isCrazyhouse(b) && control.stopSearch;
+    for (; shown < searchWorker().state.pvLength[0] && shown < kShownMoves; ++shown)
+        makeMove(b, searchWorker().state.pvTable[0][shown]);
+    const bool crazyhouseEnd = closing && isCrazyhouse(b) && searchWorker().stop;
     if (crazyhouseEnd) markDecisive(score);
-    searchReporter.onThinking(ThinkingReport{
-        depth, score, w.nodes, now - searchTime.searchStartTime, elapsed, searchState.pvTable[0],
-        searchState.pvLength[0], shown, &b, crazyhouseEnd, depth, w.selectiveDepth, w.quiesces, 0});
+    searchReporter.onThinking(
+        ThinkingReport{depth, score, w.nodes, now - searchWorker().time.searchStartTime, elapsed,
+                       searchWorker().state.pvTable[0], searchWorker().state.pvLength[0], shown, &b,
+                       crazyhouseEnd, depth, w.selectiveDepth, w.quiesces, 0});
     for (int i = 0; i < shown; ++i) unmakeMove(b);
-    searchTime.lastPostTime = searchTime.lastStatusTime = nowMs();
+    searchWorker().time.lastPostTime = searchWorker().time.lastStatusTime = nowMs();
 }
 
 void reportSearchLine(StrongWorker& w) { postLine(w, w.rootDepth, false); }
@@ -99,12 +101,12 @@ void linkWorker(StrongWorker& w, void (*reportLine)(StrongWorker&)) {
     w.table = tableMemory;
     w.links = WorkerLinks{searchHooks.searchPollInput,
                           searchHooks.waitForInput,
-                          &control.stopSearch,
+                          &searchWorker().stop,
                           &bughouseState.engineSitting,
                           &gameBoard.timeStamp,
-                          &searchState.searchNodes,
-                          &searchState.quiesceNodes,
-                          &searchState.plyMoveLists[0][0],
+                          &searchWorker().state.searchNodes,
+                          &searchWorker().state.quiesceNodes,
+                          &searchWorker().state.plyMoveLists[0][0],
                           reportLine,
                           stopSitting};
 }
@@ -132,7 +134,7 @@ const char* searchKindName(SearchKind kind) { return kind == kStrongSearch ? "st
 
 SearchLimits currentSearchLimits() {
     SearchLimits l;
-    const Board& b = searchBoard;
+    const Board& b = searchWorker().board;
     l.ownMs = clockOf(b, b.engineColour);
     l.opponentMs = clockOf(b, opposite(b.engineColour));
     l.incrementMs = searchTime.incrementMs;
@@ -141,21 +143,21 @@ SearchLimits currentSearchLimits() {
     if (personality.sd != 0)
         l.depth = personality.sd - kSdOverDepth > 1 ? personality.sd - kSdOverDepth : 1;
     l.infinite = control.analyzeMode != 0;
-    l.ponder = searchState.pondering != 0;
+    l.ponder = searchWorker().state.pondering != 0;
     // UCI's node limit is held by its own input hook, from the counts the search shows.
     return l;
 }
 
 void strongRootSearch(Move& move, int& score) {
-    searchTime.searchStartTime = searchTime.lastPostTime = nowMs();
-    selectiveDepth = 0;
+    searchWorker().time.searchStartTime = searchWorker().time.lastPostTime = nowMs();
+    searchWorker().selectiveDepth = 0;
     score = -kInfiniteScore;
     StrongWorker& w = *workerMemory;
-    copyBoard(searchBoard, w.board);
+    copyBoard(searchWorker().board, w.board);
     linkWorker(w, reportSearchLine);
     prepareWorker(w, currentSearchLimits());
-    searchState.rootMoveIndex = 0;
-    searchState.plyMoveLists[0][0] = w.bestMove;
+    searchWorker().state.rootMoveIndex = 0;
+    searchWorker().state.plyMoveLists[0][0] = w.bestMove;
     if (w.rootCount == 1 && isCrazyhouse(w.board) && !control.analyzeMode) {
         move = w.rootMoves[0];
         return;
@@ -168,14 +170,15 @@ void strongRootSearch(Move& move, int& score) {
         return;
     }
     // The front ends' own time tests (in their input polls) agree with the plan.
-    searchTime.timeAllotted = searchTime.timeCeiling =
+    searchWorker().time.timeAllotted = searchWorker().time.timeCeiling =
         w.clock.timed ? w.clock.hardMs : kNoAllotment;
 
     strongIterate(w);
     // Sitting with everything searched: the partner's word, a piece or a stop ends it.
-    while (!w.stopped && bughouseState.engineSitting && !control.stopSearch && w.links.waitForInput)
+    while (!w.stopped && bughouseState.engineSitting && !searchWorker().stop &&
+           w.links.waitForInput)
         w.links.waitForInput();
-    if (w.stoppedByLimit) control.stopSearch = 1;
+    if (w.stoppedByLimit) searchWorker().stop = 1;
     publish(w);
 
     // Stopped before the first iteration ended and before any move beat another: the
@@ -196,8 +199,8 @@ void strongRootSearch(Move& move, int& score) {
         searchReporter.onFoundMove(
             FoundMoveReport{move, score, w.completedDepth, w.nodes, w.quiesces, w.tableHits,
                             tablePerMille(*tableMemory) / 10, allottedForReport(w),
-                            searchEnd - searchTime.searchStartTime});
-        searchState.clockTicksUsed += searchEnd - searchTime.searchStartTime;
+                            searchEnd - searchWorker().time.searchStartTime});
+        searchWorker().state.clockTicksUsed += searchEnd - searchWorker().time.searchStartTime;
     }
     // Analysis that has searched as deep as it may waits for the next command: started
     // again at once, it would print the same lines without end.
@@ -205,23 +208,23 @@ void strongRootSearch(Move& move, int& score) {
 }
 
 void strongPonder() {
-    searchState.pondering = 1;
-    copyBoard(gameBoard, searchBoard);
-    control.stopSearch = 0;
-    searchTime.timeAllotted = 100000000;
+    searchWorker().state.pondering = 1;
+    copyBoard(gameBoard, searchWorker().board);
+    searchWorker().stop = 0;
+    searchWorker().time.timeAllotted = 100000000;
     StrongWorker& w = *workerMemory;
     copyBoard(gameBoard, w.board);
     linkWorker(w, reportPonderLine);
     prepareWorker(w, currentSearchLimits());
     if (w.rootCount > 0) strongIterate(w);
     publish(w);
-    searchState.pondering = 0;
+    searchWorker().state.pondering = 0;
     searchReporter.onPonderEnd();
     // Searched through: wait for the opponent's move rather than search again, as the
     // classic pondering does.
     if (!w.stopped)
         while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
-               !control.forceMode && !control.analyzeMode && !control.stopSearch)
+               !control.forceMode && !control.analyzeMode && !searchWorker().stop)
             searchHooks.waitForInput();
 }
 

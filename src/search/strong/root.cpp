@@ -121,7 +121,6 @@ void prepareWorker(StrongWorker& w, const SearchLimits& limits) {
     w.rootHistoryIndex = h;
     for (int i = 1; i < h; ++i) w.keyHistory[i] = b.undo[i].savedHashKey;
     w.keyHistory[h] = b.hashKey;
-    setInCheckMark(b, 0);
     w.rootCount = legalMoves(b, w.rootMoves);
     w.bestMove = w.rootCount > 0 ? w.rootMoves[0] : kNoMove;
     w.bestScore = w.lastIterationScore = -kInfiniteScore;
