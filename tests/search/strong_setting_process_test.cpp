@@ -85,11 +85,14 @@ TEST(StrongSetting, OtherWordsAreRefused) {
     ASSERT_TRUE(e.start());
     e.readUntil("Created 16777216 byte transposition table and 4194304 byte learn table.");
     e.send("xboard");
+    // Without a game the xboard idle loop announces the game's end once: past it, the
+    // replies below are the only lines.
+    e.readUntil("tellics gameend4");
     e.send("search fast");
     e.send("option Search=fast");
     e.send("option Hash=64");  // no other engine option is offered: nothing to answer
     const Lines lines = e.sync();
-    EXPECT_EQ(lines, (Lines{"", "Error (search): use classic or strong, not fast",
+    EXPECT_EQ(lines, (Lines{"Error (search): use classic or strong, not fast",
                             "Error (search): use classic or strong, not fast"}));
     e.send("protover 2");
     bool found = false;
