@@ -47,11 +47,16 @@ class StrongSearch : public ::testing::Test {
         historyReset();
         control.stopSearch = 0;
         personality.sd = sd;
+        const Move move = runRoot(score);
+        personality.sd = 0;
+        return move;
+    }
+    // The root search on searchBoard, its output captured.
+    static Move runRoot(int& score) {
         Move move = kNoMove;
         testing::internal::CaptureStdout();
         rootSearch(32, move, score);
         testing::internal::GetCapturedStdout();
-        personality.sd = 0;
         return move;
     }
 };
@@ -137,12 +142,8 @@ TEST_F(StrongSearch, StopBeforeTheFirstIterationStillPlaysALegalMove) {
     gameBoard.engineColour = gameBoard.sideToMove;
     copyBoard(gameBoard, searchBoard);
     control.stopSearch = 1;
-    Move move = kNoMove;
     int score = 0;
-    testing::internal::CaptureStdout();
-    rootSearch(32, move, score);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(isLegalMove(gameBoard, move));
+    EXPECT_TRUE(isLegalMove(gameBoard, runRoot(score)));
     control.stopSearch = 0;
 }
 
