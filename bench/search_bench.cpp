@@ -204,26 +204,45 @@ BENCHMARK(searchPosition)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The whole set in one run; its total is the signature.
-void searchSet(benchmark::State& state) {
+// The whole set in one run, each sample through run (false: the error is set, stop);
+// the total of its nodes, or -1.
+template <typename Run>
+long long runSet(benchmark::State& state, Run run) {
     long long total = 0;
     for (auto _ : state) {
         total = 0;
         double seconds = 0;
         for (int i = 0; i < kSampleCount; ++i) {
-            const Outcome o = searchSample(kSamples[i]);
-            if (!checkOutcome(state, kSamples[i], o) || !checkDeterministic(state, i, o.nodes))
-                return;
+            Outcome o;
+            if (!run(i, o)) return -1;
             total += o.nodes;
             seconds += o.seconds;
         }
         state.SetIterationTime(seconds);
     }
+    return total;
+}
+
+// The signature line on standard error, once, with each sample's nodes (and depth).
+void printSignature(const char* name, long long total, const long long* nodes, const int* depths) {
+    std::fprintf(stderr, "%s signature: %lld\n", name, total);
+    for (int i = 0; i < kSampleCount; ++i) {
+        std::fprintf(stderr, "  %-20s %lld nodes", kSamples[i].name, nodes[i]);
+        if (depths) std::fprintf(stderr, ", depth %d", depths[i]);
+        std::fprintf(stderr, "\n");
+    }
+}
+
+// The classic search's set; its total is the signature.
+void searchSet(benchmark::State& state) {
+    const long long total = runSet(state, [&state](int i, Outcome& o) {
+        o = searchSample(kSamples[i]);
+        return checkOutcome(state, kSamples[i], o) && checkDeterministic(state, i, o.nodes);
+    });
+    if (total < 0) return;
     static bool printed = false;
     if (!printed) {
-        std::fprintf(stderr, "search signature: %lld\n", total);
-        for (int i = 0; i < kSampleCount; ++i)
-            std::fprintf(stderr, "  %-20s %lld nodes\n", kSamples[i].name, firstNodes[i]);
+        printSignature("search", total, firstNodes, nullptr);
         printed = true;
     }
     setCounters(state, total);
@@ -253,28 +272,17 @@ Outcome strongSample(int i) {
 long long strongFirstNodes[kSampleCount];
 
 void strongSet(benchmark::State& state) {
-    long long total = 0;
-    for (auto _ : state) {
-        total = 0;
-        double seconds = 0;
-        for (int i = 0; i < kSampleCount; ++i) {
-            const Outcome o = strongSample(i);
-            if (strongFirstNodes[i] == 0) strongFirstNodes[i] = o.nodes;
-            if (strongFirstNodes[i] != o.nodes) {
-                state.SkipWithError("the node count differs between runs");
-                return;
-            }
-            total += o.nodes;
-            seconds += o.seconds;
-        }
-        state.SetIterationTime(seconds);
-    }
+    const long long total = runSet(state, [&state](int i, Outcome& o) {
+        o = strongSample(i);
+        if (strongFirstNodes[i] == 0) strongFirstNodes[i] = o.nodes;
+        if (strongFirstNodes[i] == o.nodes) return true;
+        state.SkipWithError("the node count differs between runs");
+        return false;
+    });
+    if (total < 0) return;
     static bool printed = false;
     if (!printed) {
-        std::fprintf(stderr, "strong signature: %lld\n", total);
-        for (int i = 0; i < kSampleCount; ++i)
-            std::fprintf(stderr, "  %-20s %lld nodes, depth %d\n", kSamples[i].name,
-                         strongFirstNodes[i], kStrongDepths[i]);
+        printSignature("strong", total, strongFirstNodes, kStrongDepths);
         printed = true;
     }
     setCounters(state, total);

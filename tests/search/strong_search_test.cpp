@@ -48,11 +48,16 @@ class StrongSearch : public ::testing::Test {
         historyReset(searchWorker());
         searchWorker().stop = 0;
         personality.sd = sd;
+        const Move move = runRoot(score);
+        personality.sd = 0;
+        return move;
+    }
+    // The root search on searchBoard, its output captured.
+    static Move runRoot(int& score) {
         Move move = kNoMove;
         testing::internal::CaptureStdout();
         searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
         testing::internal::GetCapturedStdout();
-        personality.sd = 0;
         return move;
     }
 };
@@ -138,12 +143,8 @@ TEST_F(StrongSearch, StopBeforeTheFirstIterationStillPlaysALegalMove) {
     gameBoard.engineColour = gameBoard.sideToMove;
     copyBoard(gameBoard, searchWorker().board);
     searchWorker().stop = 1;
-    Move move = kNoMove;
     int score = 0;
-    testing::internal::CaptureStdout();
-    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(isLegalMove(gameBoard, move));
+    EXPECT_TRUE(isLegalMove(gameBoard, runRoot(score)));
     searchWorker().stop = 0;
 }
 

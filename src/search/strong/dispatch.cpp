@@ -235,6 +235,7 @@ void strongClearTables() {
 void strongClearHistory() {
     if (!workerMemory) return;
     std::memset(workerMemory->history, 0, sizeof workerMemory->history);
+    std::memset(workerMemory->continuation, 0, sizeof workerMemory->continuation);
     for (auto& side : workerMemory->counterMoves)
         for (auto& piece : side)
             for (Move& m : piece) m = kNoMove;
@@ -246,6 +247,10 @@ void strongAgeHistory() {
         for (auto& piece : side)
             for (auto& from : piece)
                 for (std::int16_t& h : from) h = std::int16_t(h / 2);
+    for (auto& earlier : workerMemory->continuation)
+        for (auto& row : earlier)
+            for (auto& piece : row)
+                for (std::int16_t& h : piece) h = std::int16_t(h / 2);
 }
 
 StrongFixedResult strongSearchFixedDepth(const Board& b, int depth) {

@@ -3,6 +3,7 @@
 // without a legal move, and the mate scores' conversions.
 #include "eval/eval.h"
 #include "platform/platform.h"
+#include "search/strong/table.h"
 #include "search/strong/worker.h"
 
 namespace {
@@ -83,6 +84,11 @@ int classicScore(int score) {
     if (score > kMateBound) return mateScore((kMateScore - score + 1) / 2);
     if (score < -kMateBound) return -mateScore((kMateScore + score + 1) / 2);
     return score;
+}
+
+int resultBound(int bestScore, int origAlpha, int beta, bool pvNode) {
+    if (bestScore >= beta) return kBoundLower;
+    return pvNode && bestScore > origAlpha ? kBoundExact : kBoundUpper;
 }
 
 void updateLine(StrongWorker& w, int ply, Move m) {

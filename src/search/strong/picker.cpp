@@ -84,6 +84,7 @@ void startPicker(MovePicker& p, StrongWorker& w, int ply, Move tableMove, Picker
                  bool withChecks) {
     const Board& b = w.board;
     p.kind = kind;
+    p.ply = ply;
     p.slot = &w.slots[w.slotsUsed++];
     p.withChecks = withChecks;
     p.skipQuiets = false;
@@ -162,7 +163,7 @@ Move nextMove(MovePicker& p, StrongWorker& w) {
                 const int n = generateQuietMoves(b, s.moves + kMaxMoves);
                 const Colour side = b.sideToMove;
                 for (int i = 0; i < n; ++i)
-                    s.scores[kMaxMoves + i] = historyOf(w, side, s.moves[kMaxMoves + i]);
+                    s.scores[kMaxMoves + i] = quietScore(w, p.ply, side, s.moves[kMaxMoves + i]);
                 p.end = kMaxMoves + n;
                 sortQuiets(s, p.next, p.end);
                 break;
@@ -186,7 +187,7 @@ Move nextMove(MovePicker& p, StrongWorker& w) {
                 for (int i = 0; i < n; ++i) {
                     const Move m = s.moves[i];
                     s.scores[i] = isCapture(b, m) ? kEvasionCaptureBonus + captureOrder(b, m)
-                                                  : historyOf(w, side, m);
+                                                  : quietScore(w, p.ply, side, m);
                 }
                 p.next = 0;
                 p.end = n;
@@ -219,13 +220,34 @@ Move nextMove(MovePicker& p, StrongWorker& w) {
     }
 }
 
+int quietScore(const StrongWorker& w, int ply, Colour side, Move m) {
+    const int piece = pieceIndex(side, movePiece(m)), to = moveTo(m);
+    int score = w.history[side][movePiece(m)][moveFrom(m)][to];
+    for (int back = 1; back <= 2 && back <= ply; ++back)
+        if (const ContinuationRow* row = w.stack[ply - back].followUp) score += (*row)[piece][to];
+    return score;
+}
+
+namespace {
+
+// The main history and both continuation histories of m, by bonus.
+void creditQuiet(StrongWorker& w, int ply, Colour side, Move m, int bonus) {
+    addHistory(historyOf(w, side, m), bonus);
+    const int piece = pieceIndex(side, movePiece(m)), to = moveTo(m);
+    for (int back = 1; back <= 2 && back <= ply; ++back)
+        if (ContinuationRow* row = w.stack[ply - back].followUp)
+            addHistory((*row)[piece][to], bonus);
+}
+
+}  // namespace
+
 void rewardQuiet(StrongWorker& w, int ply, int depth, Move best, const Move* tried,
                  int triedCount) {
     const Colour side = w.board.sideToMove;
     const int bonus = depth * depth * 16 < 1600 ? depth * depth * 16 : 1600;
-    addHistory(historyOf(w, side, best), bonus);
+    creditQuiet(w, ply, side, best, bonus);
     for (int i = 0; i < triedCount; ++i)
-        if (tried[i] != best) addHistory(historyOf(w, side, tried[i]), -bonus);
+        if (tried[i] != best) creditQuiet(w, ply, side, tried[i], -bonus);
     PlyState& st = w.stack[ply];
     if (st.killers[0] != best) {
         st.killers[1] = st.killers[0];

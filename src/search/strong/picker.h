@@ -14,6 +14,7 @@ enum class PickerKind : int { main, evasions, quiescence };
 struct MovePicker {
     PickerKind kind;
     int stage;
+    int ply;
     PickerSlot* slot;
     Move tableMove;
     Move killers[2];
@@ -36,6 +37,12 @@ void endPicker(StrongWorker& w);
 // The history of a quiet move or drop for the side to move.
 inline std::int16_t& historyOf(StrongWorker& w, Colour side, Move m) {
     return w.history[side][movePiece(m)][moveFrom(m)][moveTo(m)];
+}
+// Its history with the continuation histories after the moves one and two plies back.
+int quietScore(const StrongWorker& w, int ply, Colour side, Move m);
+// The continuation row the move m of side opens, made from a ply.
+inline ContinuationRow* followUpOf(StrongWorker& w, Colour side, Move m) {
+    return &w.continuation[pieceIndex(side, movePiece(m))][moveTo(m)];
 }
 // Credits the quiet move that cut at ply and debits the quiet moves tried before it;
 // it becomes the first killer and the counter-move to the opponent's last move.

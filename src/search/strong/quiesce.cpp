@@ -17,14 +17,10 @@ constexpr int kDeltaMargin = 120;
 int strongQuiesce(StrongWorker& w, int alpha, int beta, int ply, int qply) {
     Board& b = w.board;
     const bool pvNode = beta - alpha > 1;
-    w.pvLength[ply] = 0;
-    if (nodeStops(w)) return 0;
-    ++w.quiesces;
-    if (ply > w.selectiveDepth) w.selectiveDepth = ply;
+    if (enterNode(w, ply, w.quiesces)) return 0;
     const Colour us = b.sideToMove;
     const bool inCheck = checkCount(b, us) != 0;
-    if (ply >= kStrongMaxPly - 1 || w.slotsUsed >= kPickerSlots - 1)
-        return inCheck ? kDrawScore : staticEvaluation(b);
+    if (atPlyLimit(w, ply)) return inCheck ? kDrawScore : staticEvaluation(b);
 
     const HashKey key = tableKey(b);
     TableHit tt{kNoMove, 0, 0, -1, kBoundNone};
@@ -59,6 +55,7 @@ int strongQuiesce(StrongWorker& w, int alpha, int beta, int ply, int qply) {
         }
         w.stack[ply].move = m;
         w.stack[ply].piece = movePiece(m);
+        w.stack[ply].followUp = followUpOf(w, us, m);
         makeMove(b, m);
         if (checkCount(b, us)) {
             unmakeMove(b);
@@ -71,21 +68,12 @@ int strongQuiesce(StrongWorker& w, int alpha, int beta, int ply, int qply) {
             endPicker(w);
             return 0;
         }
-        if (score > bestScore) {
-            bestScore = score;
-            if (score > alpha) {
-                bestMove = m;
-                if (score >= beta) break;
-                alpha = score;
-            }
-        }
+        if (recordScore(score, m, bestScore, bestMove, alpha, beta)) break;
     }
     endPicker(w);
     if (inCheck && moveCount == 0) return noMoveScore(b, ply, true);
 
-    const int bound = bestScore >= beta                   ? kBoundLower
-                      : (pvNode && bestScore > origAlpha) ? kBoundExact
-                                                          : kBoundUpper;
-    tableStore(*w.table, key, bestMove, scoreToTable(bestScore, ply), staticEval, 0, bound);
+    tableStore(*w.table, key, bestMove, scoreToTable(bestScore, ply), staticEval, 0,
+               resultBound(bestScore, origAlpha, beta, pvNode));
     return bestScore;
 }

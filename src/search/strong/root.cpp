@@ -39,6 +39,7 @@ void orderRootMoves(StrongWorker& w) {
     for (int i = 0; i < w.rootCount; ++i) {
         w.stack[0].move = w.rootMoves[i];
         w.stack[0].piece = movePiece(w.rootMoves[i]);
+        w.stack[0].followUp = followUpOf(w, b.sideToMove, w.rootMoves[i]);
         makeMove(b, w.rootMoves[i]);
         scores[i] = -strongQuiesce(w, -kInfiniteScore, kInfiniteScore, 1, 0);
         unmakeMove(b);
@@ -66,6 +67,7 @@ int rootPass(StrongWorker& w, int alpha, int beta, int depth) {
         if (w.links.shownRootMove) *w.links.shownRootMove = m;
         w.stack[0].move = m;
         w.stack[0].piece = movePiece(m);
+        w.stack[0].followUp = followUpOf(w, b.sideToMove, m);
         makeMove(b, m);
         const bool checked = checkCount(b, b.sideToMove) != 0;
         const int newDepth = depth - 1 + (checked && safe ? 1 : 0);
@@ -115,7 +117,7 @@ void prepareWorker(StrongWorker& w, const SearchLimits& limits) {
     w.rootDepth = w.completedDepth = 0;
     w.failedLow = false;
     for (PlyState& s : w.stack)
-        s = PlyState{kNoMove, kNone, false, kNoEval, kNoMove, {kNoMove, kNoMove}};
+        s = PlyState{kNoMove, kNone, nullptr, false, kNoEval, kNoMove, {kNoMove, kNoMove}};
     for (int& n : w.pvLength) n = 0;
     const int h = b.historyIndex;
     w.rootHistoryIndex = h;

@@ -64,15 +64,11 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
     if (depth <= 0) return strongQuiesce(w, alpha, beta, ply, 0);
     Board& b = w.board;
     const bool pvNode = beta - alpha > 1;
-    w.pvLength[ply] = 0;
-    if (nodeStops(w)) return 0;
-    ++w.nodes;
-    if (ply > w.selectiveDepth) w.selectiveDepth = ply;
+    if (enterNode(w, ply, w.nodes)) return 0;
     w.keyHistory[b.historyIndex] = b.hashKey;
     const Colour us = b.sideToMove;
     const bool inCheck = checkCount(b, us) != 0;
-    if (ply >= kStrongMaxPly - 1 || w.slotsUsed >= kPickerSlots - 1)
-        return inCheck ? kDrawScore : staticEvaluation(b);
+    if (atPlyLimit(w, ply)) return inCheck ? kDrawScore : staticEvaluation(b);
     if (isRepetition(w, ply)) return kDrawScore;
     // No mate found further down can beat one already within reach.
     if (alpha < matedAt(ply)) alpha = matedAt(ply);
@@ -127,6 +123,7 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
             int r = 3 + depth / 3 + ((eval - beta) / 200 < 3 ? (eval - beta) / 200 : 3);
             st.move = kNoMove;
             st.piece = kNone;
+            st.followUp = nullptr;
             makeNullMove(b);
             int s = -strongSearch(w, -beta, -beta + 1, depth - r, ply + 1, !cutNode);
             unmakeNullMove(b);
@@ -210,6 +207,7 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
 
         st.move = m;
         st.piece = movePiece(m);
+        st.followUp = followUpOf(w, us, m);
         makeMove(b, m);
         if (checkCount(b, us)) {  // it left the own king in check
             unmakeMove(b);
@@ -238,7 +236,7 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
                          kingDistance(b, b.sideToMove, t) >= kFarFromKings)
                     ++r;
             }
-            if (quiet) r -= historyOf(w, us, m) / 6000;
+            if (quiet) r -= quietScore(w, ply, us, m) / 12000;
             int d = newDepth - (r > 0 ? r : 0);
             if (d < 1) d = 1;
             if (d > newDepth) d = newDepth;
@@ -258,15 +256,8 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
             return 0;
         }
 
-        if (score > bestScore) {
-            bestScore = score;
-            if (score > alpha) {
-                bestMove = m;
-                if (pvNode) updateLine(w, ply, m);
-                if (score >= beta) break;
-                alpha = score;
-            }
-        }
+        if (pvNode && score > alpha) updateLine(w, ply, m);
+        if (recordScore(score, m, bestScore, bestMove, alpha, beta)) break;
     }
     endPicker(w);
 
@@ -278,11 +269,8 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
     if (bestScore >= beta && isMove(bestMove) && isQuiet(b, bestMove))
         rewardQuiet(w, ply, depth, bestMove, quietsTried, quietCount);
 
-    if (!isMove(excluded)) {
-        const int bound = bestScore >= beta                   ? kBoundLower
-                          : (pvNode && bestScore > origAlpha) ? kBoundExact
-                                                              : kBoundUpper;
-        tableStore(*w.table, key, bestMove, scoreToTable(bestScore, ply), staticEval, depth, bound);
-    }
+    if (!isMove(excluded))
+        tableStore(*w.table, key, bestMove, scoreToTable(bestScore, ply), staticEval, depth,
+                   resultBound(bestScore, origAlpha, beta, pvNode));
     return bestScore;
 }

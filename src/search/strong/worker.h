@@ -39,10 +39,16 @@ struct PickerSlot {
     int scores[kPickerRoom];
 };
 
+// A row of the continuation history: how each quiet move or drop (by side and piece,
+// and to-square) did after one particular earlier move.
+using ContinuationRow = std::int16_t[14][64];
+inline int pieceIndex(Colour side, PieceType piece) { return side * 7 + piece; }
+
 // What the search keeps about each ply of the current line.
 struct PlyState {
-    Move move;        // the move made from this ply; kNoMove for a null move
-    PieceType piece;  // the piece it moved or dropped
+    Move move;                  // the move made from this ply; kNoMove for a null move
+    PieceType piece;            // the piece it moved or dropped
+    ContinuationRow* followUp;  // the continuation row of that move; null for a null move
     bool inCheck;
     int staticEval;  // kNoEval in check
     Move excluded;   // the move a singular test leaves out
@@ -108,6 +114,9 @@ struct StrongWorker {
     // drops by side, piece, from-square (64: a drop) and to-square.
     Move counterMoves[2][7][64];
     std::int16_t history[2][7][65][64];
+    // ... and after the move one and two plies before, by that move's side, piece and
+    // to-square.
+    ContinuationRow continuation[14][64];
 
     // Counters and the stop state.
     std::int64_t nodes;
@@ -133,6 +142,19 @@ void prepareWorker(StrongWorker& w, const SearchLimits& limits);
 // Counts the node and, every so many nodes, looks at the clock, the node limit and the
 // stop request; true when the search must stop.
 bool nodeStops(StrongWorker& w);
+// The node's entry: its line emptied, the stop test, its count and the selective depth;
+// true when the search must stop.
+inline bool enterNode(StrongWorker& w, int ply, std::int64_t& count) {
+    w.pvLength[ply] = 0;
+    if (nodeStops(w)) return true;
+    ++count;
+    if (ply > w.selectiveDepth) w.selectiveDepth = ply;
+    return false;
+}
+// Too deep for the lines or the pickers: the evaluation stands in (a draw in check).
+inline bool atPlyLimit(const StrongWorker& w, int ply) {
+    return ply >= kStrongMaxPly - 1 || w.slotsUsed >= kPickerSlots - 1;
+}
 bool isRepetition(const StrongWorker& w, int ply);
 int staticEvaluation(const Board& b);  // the evaluation held within kEvalBound
 // The score of a side to move without a legal move, at this ply, under the board's rules.
@@ -145,6 +167,18 @@ int scoreFromTable(int score, int ply);
 int classicScore(int score);
 // The row of ply becomes m followed by the row of ply + 1.
 void updateLine(StrongWorker& w, int ply, Move m);
+// A node's best score and move after move m scored score; true when the node cuts.
+inline bool recordScore(int score, Move m, int& bestScore, Move& bestMove, int& alpha, int beta) {
+    if (score <= bestScore) return false;
+    bestScore = score;
+    if (score <= alpha) return false;
+    bestMove = m;
+    if (score >= beta) return true;
+    alpha = score;
+    return false;
+}
+// The bound a node's result stores in the table.
+int resultBound(int bestScore, int origAlpha, int beta, bool pvNode);
 
 // ---- Move facts (tactics.cpp) -----------------------------------------------------------
 inline bool isDrop(Move m) { return moveFrom(m) == kDropFrom; }
