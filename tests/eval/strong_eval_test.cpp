@@ -187,7 +187,23 @@ TEST_F(StrongEval, TheHeldHandWeighsOnTheKingAndTheCentralKing) {
     EXPECT_EQ(held.coef[kUndeveloped], -4);
     EXPECT_EQ(unit(held, kWhite, kDangerHand + kQueen - 1), 1);
     EXPECT_EQ(held.coef[kHandValue + kQueen - 1], -1);
-    EXPECT_GT(held.danger[kWhite], empty.danger[kWhite]);
+}
+
+// The danger is the square of the units over the scale, capped, never negative.
+TEST_F(StrongEval, DangerUnitsCostTheirSquare) {
+    StrongTrace t = trace("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[qq] w KQkq - 0 1");
+    StrongWeights w{};
+    w.w[kDangerHand + kQueen - 1] = 100;
+    scoreCounts(t, w);
+    EXPECT_EQ(t.danger[kWhite], 200 * 200 / kDangerScale);
+    EXPECT_EQ(t.danger[kBlack], 0);
+    EXPECT_EQ(t.score, -t.danger[kWhite]);
+    w.w[kDangerHand + kQueen - 1] = 5000;
+    scoreCounts(t, w);
+    EXPECT_EQ(t.danger[kWhite], kDangerCap * kDangerCap / kDangerScale);
+    w.w[kDangerHand + kQueen - 1] = -100;
+    scoreCounts(t, w);
+    EXPECT_EQ(t.danger[kWhite], 0);
 }
 
 // In bughouse pieces may arrive from the partner's board even to an empty hand.

@@ -52,7 +52,7 @@ double meanError(const Model& m, double k, const std::vector<Sample>& samples, c
     long n = 0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (heldOut(i, o) != heldOutSet) continue;
-        const double d = samples[i].result - sigmoid(k, scoreOf(m, samples[i]));
+        const double d = samples[i].target - sigmoid(k, scoreOf(m, samples[i]));
         e += d * d;
         ++n;
     }
@@ -73,6 +73,38 @@ double fitScale(const Model& m, const std::vector<Sample>& samples, const FitOpt
     return (lo + hi) / 2;
 }
 
+// Where a reference score is, the target blends the result with the reference's
+// winning chance, its sigmoid scale fitted to the results.
+void blendTargets(std::vector<Sample>& samples, const FitOptions& o) {
+    double lo = 0.05, hi = 4.0;
+    long n = 0;
+    auto error = [&](double kr) {
+        double e = 0;
+        for (const Sample& s : samples) {
+            if (std::isnan(s.reference)) continue;
+            const double d = s.result - sigmoid(kr, s.reference);
+            e += d * d;
+        }
+        return e;
+    };
+    for (const Sample& s : samples) n += !std::isnan(s.reference);
+    if (n == 0) return;
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    for (int i = 0; i < 40; ++i) {
+        const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+        if (error(a) < error(b))
+            hi = b;
+        else
+            lo = a;
+    }
+    const double kr = (lo + hi) / 2;
+    for (Sample& s : samples)
+        if (!std::isnan(s.reference))
+            s.target = float(o.resultWeight * s.result +
+                             (1 - o.resultWeight) * sigmoid(kr, s.reference));
+    std::fprintf(stderr, "%ld reference scores, their scale %.4f\n", n, kr);
+}
+
 void gradient(const Model& m, double k, const std::vector<Sample>& samples, const FitOptions& o,
               double* grad) {
     for (int i = 0; i < kWeightCount; ++i) grad[i] = 0;
@@ -81,7 +113,7 @@ void gradient(const Model& m, double k, const std::vector<Sample>& samples, cons
         if (heldOut(n, o)) continue;
         const Sample& s = samples[n];
         const double p = sigmoid(k, scoreOf(m, s));
-        const double g = -2.0 * (s.result - p) * p * (1 - p) * dsdScore;
+        const double g = -2.0 * (s.target - p) * p * (1 - p) * dsdScore;
         for (std::size_t i = 0; i < s.index.size(); ++i) grad[s.index[i]] += g * s.count[i];
         for (Colour c : {kWhite, kBlack}) {
             const double u = dangerOf(m, s.units[c]);
@@ -123,21 +155,26 @@ bool loadSamples(const char* path, std::vector<Sample>& samples, long& badLines)
         for (Colour c : {kWhite, kBlack})
             for (int j = 0; j < kDangerCount; ++j) s.units[c][j] = std::int16_t(t.units[c][j]);
         s.result = std::stof(line.substr(bar + 3));
+        const std::size_t second = line.find(" | ", bar + 3);
+        s.reference = second == std::string::npos ? NAN : std::stof(line.substr(second + 3));
+        s.target = s.result;
         samples.push_back(std::move(s));
     }
     return true;
 }
 
-void fitWeights(const std::vector<Sample>& samples, StrongWeights& weights, const FitOptions& o) {
-    Model m;
-    for (int i = 0; i < kWeightCount; ++i) m.w[i] = weights.w[i];
-    const double k = fitScale(m, samples, o);
+void fitWeights(std::vector<Sample>& samples, StrongWeights& weights, const FitOptions& o) {
+    blendTargets(samples, o);
+    Model m, start;
+    for (int i = 0; i < kWeightCount; ++i) start.w[i] = m.w[i] = weights.w[i];
+    double k = fitScale(m, samples, o);
     std::fprintf(stderr, "scale %.4f, error %.6f (held out %.6f)\n", k,
                  meanError(m, k, samples, o, false), meanError(m, k, samples, o, true));
     static double grad[kWeightCount], mean[kWeightCount], square[kWeightCount];
     const double beta1 = 0.9, beta2 = 0.999, eps = 1e-12;
     for (int epoch = 1; epoch <= o.epochs; ++epoch) {
         gradient(m, k, samples, o, grad);
+        for (int i = 0; i < kWeightCount; ++i) grad[i] += 2 * o.l2 * (m.w[i] - start.w[i]);
         grad[kBoardValue + kPawn - 1] = 0;  // the pawn sets the scale
         for (int i = 0; i < kWeightCount; ++i) {
             mean[i] = beta1 * mean[i] + (1 - beta1) * grad[i];
@@ -146,9 +183,12 @@ void fitWeights(const std::vector<Sample>& samples, StrongWeights& weights, cons
             const double vh = square[i] / (1 - std::pow(beta2, epoch));
             m.w[i] -= o.rate * mh / (std::sqrt(vh) + eps);
         }
-        if (epoch % 250 == 0 || epoch == o.epochs)
-            std::fprintf(stderr, "epoch %d: error %.6f (held out %.6f)\n", epoch,
+        if (epoch % 250 == 0 || epoch == o.epochs) {
+            // The scale follows the weights: with the pawn fixed, both are determined.
+            k = fitScale(m, samples, o);
+            std::fprintf(stderr, "epoch %d: scale %.4f, error %.6f (held out %.6f)\n", epoch, k,
                          meanError(m, k, samples, o, false), meanError(m, k, samples, o, true));
+        }
     }
     for (int i = 0; i < kWeightCount; ++i) weights.w[i] = std::int32_t(std::lround(m.w[i]));
 }

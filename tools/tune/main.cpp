@@ -1,6 +1,6 @@
 // marrowick-tune: the strong evaluation's tuner.
 //   marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...   positions from games
-//   marrowick-tune fit [-epochs N] [-rate R] SAMPLES.txt [DEFAULTS.cpp]
+//   marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] SAMPLES.txt [DEFAULTS.cpp]
 //       fits the weights (from the current defaults) and writes them as the source of
 //       the default table (to standard output without DEFAULTS.cpp)
 //   marrowick-tune defaults                                      the current table
@@ -19,7 +19,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...\n"
-                 "       marrowick-tune fit [-epochs N] [-rate R] SAMPLES.txt [DEFAULTS.cpp]\n"
+                 "       marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] SAMPLES.txt "
+                 "[DEFAULTS.cpp]\n"
                  "       marrowick-tune defaults\n");
     return 2;
 }
@@ -52,6 +53,10 @@ int fit(int argc, char** argv) {
             o.epochs = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "-rate") == 0)
             o.rate = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-result") == 0)
+            o.resultWeight = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-l2") == 0)
+            o.l2 = std::atof(argv[i + 1]);
         else
             return usage();
     }

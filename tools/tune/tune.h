@@ -24,19 +24,24 @@ struct Sample {
     std::vector<std::int16_t> index;  // linear weights with a nonzero count
     std::vector<std::int16_t> count;
     std::int16_t units[2][strongeval::kDangerCount];
-    float result;  // from White's side
+    float result;     // from White's side
+    float reference;  // the reference engine's score from White's side; NaN for none
+    float target;     // what the fit predicts: the result blended with the reference
 };
-// Reads "FEN | result" lines; returns false when the file cannot be read.
+// Reads "FEN | result" or "FEN | result | reference" lines (see fsf-label); returns
+// false when the file cannot be read.
 bool loadSamples(const char* path, std::vector<Sample>& samples, long& badLines);
 
 struct FitOptions {
     int epochs = 3000;
     double rate = 1.0;      // Adam's step, in centipawns
     int holdOutEvery = 10;  // every n-th sample is kept out of the fit to judge it
+    double resultWeight = 0.5;  // the result's share in the target where a reference score is
+    double l2 = 1e-8;           // the pull of each weight towards its starting value
 };
 // Fits weights (starting from their values) to the samples; prints its progress on
 // standard error. The pawn on the board stays at its value: it sets the scale.
-void fitWeights(const std::vector<Sample>& samples, strongeval::StrongWeights& weights,
+void fitWeights(std::vector<Sample>& samples, strongeval::StrongWeights& weights,
                 const FitOptions& options);
 
 // Writes weights as the source of the default table.
