@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "eval/eval.h"
 #include "eval/strong/strong_eval.h"
 #include "tune.h"
 
@@ -100,8 +101,8 @@ void blendTargets(std::vector<Sample>& samples, const FitOptions& o) {
     const double kr = (lo + hi) / 2;
     for (Sample& s : samples)
         if (!std::isnan(s.reference))
-            s.target = float(o.resultWeight * s.result +
-                             (1 - o.resultWeight) * sigmoid(kr, s.reference));
+            s.target =
+                float(o.resultWeight * s.result + (1 - o.resultWeight) * sigmoid(kr, s.reference));
     std::fprintf(stderr, "%ld reference scores, their scale %.4f\n", n, kr);
 }
 
@@ -167,7 +168,7 @@ void fitWeights(std::vector<Sample>& samples, StrongWeights& weights, const FitO
     blendTargets(samples, o);
     Model m, start;
     for (int i = 0; i < kWeightCount; ++i) start.w[i] = m.w[i] = weights.w[i];
-    double k = fitScale(m, samples, o);
+    double k = o.scale > 0 ? o.scale : fitScale(m, samples, o);
     std::fprintf(stderr, "scale %.4f, error %.6f (held out %.6f)\n", k,
                  meanError(m, k, samples, o, false), meanError(m, k, samples, o, true));
     static double grad[kWeightCount], mean[kWeightCount], square[kWeightCount];
@@ -175,7 +176,7 @@ void fitWeights(std::vector<Sample>& samples, StrongWeights& weights, const FitO
     for (int epoch = 1; epoch <= o.epochs; ++epoch) {
         gradient(m, k, samples, o, grad);
         for (int i = 0; i < kWeightCount; ++i) grad[i] += 2 * o.l2 * (m.w[i] - start.w[i]);
-        grad[kBoardValue + kPawn - 1] = 0;  // the pawn sets the scale
+        if (o.scale <= 0) grad[kBoardValue + kPawn - 1] = 0;  // the pawn sets the scale
         for (int i = 0; i < kWeightCount; ++i) {
             mean[i] = beta1 * mean[i] + (1 - beta1) * grad[i];
             square[i] = beta2 * square[i] + (1 - beta2) * grad[i] * grad[i];
@@ -185,7 +186,7 @@ void fitWeights(std::vector<Sample>& samples, StrongWeights& weights, const FitO
         }
         if (epoch % 250 == 0 || epoch == o.epochs) {
             // The scale follows the weights: with the pawn fixed, both are determined.
-            k = fitScale(m, samples, o);
+            if (o.scale <= 0) k = fitScale(m, samples, o);
             std::fprintf(stderr, "epoch %d: scale %.4f, error %.6f (held out %.6f)\n", epoch, k,
                          meanError(m, k, samples, o, false), meanError(m, k, samples, o, true));
         }
@@ -210,4 +211,41 @@ void writeDefaults(const StrongWeights& weights, std::FILE* out) {
         std::fprintf(out, "    %-*s  // %s\n", width, value, weightName(i));
     }
     std::fprintf(out, "}};\n\n}  // namespace strongeval\n");
+}
+
+double classicScale(const char* path, const FitOptions& o) {
+    std::vector<Sample> samples;
+    std::vector<double> scores;
+    long bad = 0;
+    if (!loadSamples(path, samples, bad)) return 0;
+    blendTargets(samples, o);
+    std::ifstream in(path);
+    char error[256];
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t bar = line.find(" | ");
+        if (bar == std::string::npos) continue;
+        if (setupFen(sampleBoard, line.substr(0, bar).c_str(), error, sizeof error) != 0) continue;
+        const int e = eval(sampleBoard);
+        scores.push_back(sampleBoard.sideToMove == kWhite ? e : -e);
+    }
+    double lo = 0.05, hi = 4.0;
+    auto error2 = [&](double k) {
+        double e = 0;
+        for (std::size_t i = 0; i < samples.size() && i < scores.size(); ++i) {
+            const double d = samples[i].target - sigmoid(k, scores[i]);
+            e += d * d;
+        }
+        return e;
+    };
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    for (int i = 0; i < 40; ++i) {
+        const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+        if (error2(a) < error2(b))
+            hi = b;
+        else
+            lo = a;
+    }
+    std::fprintf(stderr, "classic evaluation: scale %.4f, error %.6f\n", (lo + hi) / 2,
+                 error2((lo + hi) / 2) / double(samples.size()));
+    return (lo + hi) / 2;
 }

@@ -1,8 +1,10 @@
 // marrowick-tune: the strong evaluation's tuner.
 //   marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...   positions from games
-//   marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] SAMPLES.txt [DEFAULTS.cpp]
+//   marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] SAMPLES.txt
+//   [DEFAULTS.cpp]
 //       fits the weights (from the current defaults) and writes them as the source of
 //       the default table (to standard output without DEFAULTS.cpp)
+//   marrowick-tune classic-scale SAMPLES.txt    the scale that fits the classic evaluation
 //   marrowick-tune defaults                                      the current table
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +21,10 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...\n"
-                 "       marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] SAMPLES.txt "
+                 "       marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] "
+                 "SAMPLES.txt "
                  "[DEFAULTS.cpp]\n"
+                 "       marrowick-tune classic-scale SAMPLES.txt\n"
                  "       marrowick-tune defaults\n");
     return 2;
 }
@@ -57,10 +61,13 @@ int fit(int argc, char** argv) {
             o.resultWeight = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "-l2") == 0)
             o.l2 = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-scale") == 0)
+            o.scale = std::atof(argv[i + 1]);
         else
             return usage();
     }
     if (i >= argc) return usage();
+    if (std::strcmp(argv[1], "classic-scale") == 0) return classicScale(argv[i], o) > 0 ? 0 : 1;
     std::vector<Sample> samples;
     long bad = 0;
     if (!loadSamples(argv[i], samples, bad)) {
@@ -86,7 +93,8 @@ int main(int argc, char** argv) {
     buildSquareTables();
     if (argc < 2) return usage();
     if (std::strcmp(argv[1], "convert") == 0) return convert(argc, argv);
-    if (std::strcmp(argv[1], "fit") == 0) return fit(argc, argv);
+    if (std::strcmp(argv[1], "fit") == 0 || std::strcmp(argv[1], "classic-scale") == 0)
+        return fit(argc, argv);
     if (std::strcmp(argv[1], "defaults") == 0) {
         writeDefaults(strongeval::kDefaultStrongWeights, stdout);
         return 0;

@@ -34,11 +34,16 @@ bool loadSamples(const char* path, std::vector<Sample>& samples, long& badLines)
 
 struct FitOptions {
     int epochs = 3000;
-    double rate = 1.0;      // Adam's step, in centipawns
-    int holdOutEvery = 10;  // every n-th sample is kept out of the fit to judge it
+    double rate = 1.0;          // Adam's step, in centipawns
+    int holdOutEvery = 10;      // every n-th sample is kept out of the fit to judge it
     double resultWeight = 0.5;  // the result's share in the target where a reference score is
     double l2 = 1e-8;           // the pull of each weight towards its starting value
+    double scale = 0;           // a fixed sigmoid scale, the pawn then free; 0: fitted
 };
+// The sigmoid scale that fits the classic evaluation's scores to the samples' targets:
+// the strong evaluation kept at that scale suits the search's margins, which were set
+// with the classic one. Reads the FENs again.
+double classicScale(const char* path, const FitOptions& o);
 // Fits weights (starting from their values) to the samples; prints its progress on
 // standard error. The pawn on the board stays at its value: it sets the scale.
 void fitWeights(std::vector<Sample>& samples, strongeval::StrongWeights& weights,
