@@ -74,6 +74,37 @@ double fitScale(const Model& m, const std::vector<Sample>& samples, const FitOpt
     return (lo + hi) / 2;
 }
 
+// Spearman's rank correlation of two score lists (ties ranked in input order).
+double rankCorrelation(const std::vector<double>& a, const std::vector<double>& b) {
+    const std::size_t n = a.size();
+    if (n < 2) return 0;
+    auto ranks = [n](const std::vector<double>& v) {
+        std::vector<std::size_t> order(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&v](std::size_t x, std::size_t y) { return v[x] < v[y]; });
+        std::vector<double> r(n);
+        for (std::size_t i = 0; i < n; ++i) r[order[i]] = double(i);
+        return r;
+    };
+    const std::vector<double> ra = ranks(a), rb = ranks(b);
+    double d2 = 0;
+    for (std::size_t i = 0; i < n; ++i) d2 += (ra[i] - rb[i]) * (ra[i] - rb[i]);
+    const double dn = double(n);
+    return 1 - 6 * d2 / (dn * (dn * dn - 1));
+}
+
+// The model's agreement with the reference scores on the held-out samples.
+double heldOutAgreement(const Model& m, const std::vector<Sample>& samples, const FitOptions& o) {
+    std::vector<double> mine, theirs;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (heldOut(i, o) && !std::isnan(samples[i].reference)) {
+            mine.push_back(scoreOf(m, samples[i]));
+            theirs.push_back(samples[i].reference);
+        }
+    return rankCorrelation(mine, theirs);
+}
+
 // Where a reference score is, the target blends the result with the reference's
 // winning chance, its sigmoid scale fitted to the results.
 void blendTargets(std::vector<Sample>& samples, const FitOptions& o) {
@@ -169,6 +200,8 @@ void fitWeights(std::vector<Sample>& samples, StrongWeights& weights, const FitO
     Model m, start;
     for (int i = 0; i < kWeightCount; ++i) start.w[i] = m.w[i] = weights.w[i];
     double k = o.scale > 0 ? o.scale : fitScale(m, samples, o);
+    std::fprintf(stderr, "rank correlation with the reference, held out: %.4f at the start\n",
+                 heldOutAgreement(m, samples, o));
     std::fprintf(stderr, "scale %.4f, error %.6f (held out %.6f)\n", k,
                  meanError(m, k, samples, o, false), meanError(m, k, samples, o, true));
     static double grad[kWeightCount], mean[kWeightCount], square[kWeightCount];
@@ -191,6 +224,8 @@ void fitWeights(std::vector<Sample>& samples, StrongWeights& weights, const FitO
                          meanError(m, k, samples, o, false), meanError(m, k, samples, o, true));
         }
     }
+    std::fprintf(stderr, "rank correlation with the reference, held out: %.4f fitted\n",
+                 heldOutAgreement(m, samples, o));
     for (int i = 0; i < kWeightCount; ++i) weights.w[i] = std::int32_t(std::lround(m.w[i]));
 }
 
@@ -245,7 +280,16 @@ double classicScale(const char* path, const FitOptions& o) {
         else
             lo = a;
     }
-    std::fprintf(stderr, "classic evaluation: scale %.4f, error %.6f\n", (lo + hi) / 2,
-                 error2((lo + hi) / 2) / double(samples.size()));
+    std::vector<double> mine, theirs;
+    for (std::size_t i = 0; i < samples.size() && i < scores.size(); ++i)
+        if (heldOut(i, o) && !std::isnan(samples[i].reference)) {
+            mine.push_back(scores[i]);
+            theirs.push_back(samples[i].reference);
+        }
+    std::fprintf(stderr,
+                 "classic evaluation: scale %.4f, error %.6f, rank correlation with the "
+                 "reference (held out) %.4f\n",
+                 (lo + hi) / 2, error2((lo + hi) / 2) / double(samples.size()),
+                 rankCorrelation(mine, theirs));
     return (lo + hi) / 2;
 }

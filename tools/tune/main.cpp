@@ -1,11 +1,15 @@
 // marrowick-tune: the strong evaluation's tuner.
-//   marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...   positions from games
-//   marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] SAMPLES.txt
-//   [DEFAULTS.cpp]
+//   marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...
+//       quiet positions from games, labelled by the result
+//   marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] [-holdout N]
+//                      SAMPLES.txt [DEFAULTS.cpp]
 //       fits the weights (from the current defaults) and writes them as the source of
-//       the default table (to standard output without DEFAULTS.cpp)
-//   marrowick-tune classic-scale SAMPLES.txt    the scale that fits the classic evaluation
-//   marrowick-tune defaults                                      the current table
+//       the default table (to standard output without DEFAULTS.cpp); with -holdout 1
+//       -epochs 0 it only reports the current weights' agreement with the reference
+//   marrowick-tune classic-scale SAMPLES.txt
+//       the scale and agreement of the classic evaluation on the same samples
+//   marrowick-tune defaults
+//       the current default table
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +65,8 @@ int fit(int argc, char** argv) {
             o.resultWeight = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "-l2") == 0)
             o.l2 = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-holdout") == 0)
+            o.holdOutEvery = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "-scale") == 0)
             o.scale = std::atof(argv[i + 1]);
         else

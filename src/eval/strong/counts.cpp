@@ -39,31 +39,34 @@ bool handHeldAgainst(const Board& b, Colour c) {
     return !isCrazyhouse(b) || handTotal(b, opposite(c)) > 0;
 }
 
-void materialAndSquares(const Board& b, Colour c, int sign, StrongTrace& t) {
+template <class Sink>
+void materialAndSquares(const Board& b, Colour c, int sign, Sink& t) {
     for (PieceType p = kPawn; p <= kKing; ++p) {
         const Bitboard set = pieces(b, c, p);
         if (p != kKing) {
-            t.coef[kBoardValue + p - 1] += sign * popCount(set);
-            t.coef[kHandValue + p - 1] += sign * b.hand[c][p];
+            t.add(kBoardValue + p - 1, sign * popCount(set));
+            t.add(kHandValue + p - 1, sign * b.hand[c][p]);
         }
         for (Bitboard s = set; s; s &= s - 1) {
             const Square q = lowestSquare(s);
-            t.coef[kFileTable + (p - 1) * 4 + foldedFile(q)] += sign;
-            t.coef[kRankTable + (p - 1) * 8 + ownRank(c, q)] += sign;
+            t.add(kFileTable + (p - 1) * 4 + foldedFile(q), sign);
+            t.add(kRankTable + (p - 1) * 8 + ownRank(c, q), sign);
         }
     }
 }
 
-void mobility(const Board& b, Colour c, int sign, StrongTrace& t) {
+template <class Sink>
+void mobility(const Board& b, Colour c, int sign, Sink& t) {
     const Bitboard allowed = ~b.colourPieces[c] & ~pawnAttackSet(b, opposite(c));
     for (PieceType p = kRook; p <= kQueen; ++p)
         for (Bitboard s = pieces(b, c, p); s; s &= s - 1)
-            t.coef[kMobility + p - kRook] +=
-                sign * popCount(attacksFrom(b, p, lowestSquare(s)) & allowed);
+            t.add(kMobility + p - kRook,
+                  sign * popCount(attacksFrom(b, p, lowestSquare(s)) & allowed));
 }
 
 // Empty squares in the opponent's half where a dropped piece is not lost at once.
-void dropMobility(const Board& b, Colour c, int sign, StrongTrace& t) {
+template <class Sink>
+void dropMobility(const Board& b, Colour c, int sign, Sink& t) {
     if (b.hand[c][kRook] + b.hand[c][kKnight] + b.hand[c][kBishop] + b.hand[c][kQueen] == 0) return;
     const Colour o = opposite(c);
     int n = 0;
@@ -71,12 +74,13 @@ void dropMobility(const Board& b, Colour c, int sign, StrongTrace& t) {
         const Square q = lowestSquare(s);
         n += b.attackCount[o][q] == 0 || b.attackCount[c][q] >= b.attackCount[o][q];
     }
-    t.coef[kDropMobility] += sign * n;
+    t.add(kDropMobility, sign * n);
 }
 
 // Shelter and storm on the king's file and the files beside it; returns the shelter
 // files without an own pawn ahead of the king.
-int shelterAndStorm(const Board& b, Colour c, int sign, StrongTrace& t) {
+template <class Sink>
+int shelterAndStorm(const Board& b, Colour c, int sign, Sink& t) {
     const Square k = b.kingSquare[c];
     const int kf = fileOf(k), kr = ownRank(c, k);
     int missing = 0;
@@ -93,43 +97,44 @@ int shelterAndStorm(const Board& b, Colour c, int sign, StrongTrace& t) {
         }
         if (own == 8) {
             ++missing;
-            t.coef[kShelterMissing] += sign;
+            t.add(kShelterMissing, sign);
         } else if (own >= 3) {
-            t.coef[kShelterAdvanced] += sign;
+            t.add(kShelterAdvanced, sign);
         }
         if (enemy <= 2)
-            t.coef[kStormNear] += sign;
+            t.add(kStormNear, sign);
         else if (enemy == 3)
-            t.coef[kStormFar] += sign;
+            t.add(kStormFar, sign);
     }
     return missing;
 }
 
-void kingPlaceAndDevelopment(const Board& b, Colour c, int sign, StrongTrace& t) {
+template <class Sink>
+void kingPlaceAndDevelopment(const Board& b, Colour c, int sign, Sink& t) {
     const Square k = b.kingSquare[c];
     const bool held = handHeldAgainst(b, c);
     if (held) {
         const int f = foldedFile(k);
-        if (f == 3) t.coef[kKingCentre] += sign;
-        if (f == 2) t.coef[kKingNearCentre] += sign;
-        t.coef[kKingAdvanced] += sign * std::max(0, ownRank(c, k) - 1);
+        if (f == 3) t.add(kKingCentre, sign);
+        if (f == 2) t.add(kKingNearCentre, sign);
+        t.add(kKingAdvanced, sign * std::max(0, ownRank(c, k) - 1));
     }
     // Knights on b and g, bishops on c and f of the first rank.
     const int home = c == kWhite ? 0 : 7;
     int idle = 0;
     for (int f : {1, 6}) idle += (pieces(b, c, kKnight) >> (f * 8 + home)) & 1;
     for (int f : {2, 5}) idle += (pieces(b, c, kBishop) >> (f * 8 + home)) & 1;
-    t.coef[held ? kUndevelopedHeld : kUndeveloped] += sign * idle;
+    t.add(held ? kUndevelopedHeld : kUndeveloped, sign * idle);
 }
 
 // The danger to c's king from what the opponent has on the board and in hand.
-void kingDanger(const Board& b, Colour c, int missingShelter, StrongTrace& t) {
+template <class Sink>
+void kingDanger(const Board& b, Colour c, int missingShelter, Sink& t) {
     const Colour o = opposite(c);
-    std::int32_t* u = t.units[c];
     const Square k = b.kingSquare[c];
     const Bitboard ring = kingAttacks[k];
     const Bitboard empty = ~occupied(b);
-    u[kDangerBase - kLinearCount] = 1;
+    t.unit(c, kDangerBase, 1);
     int attacks = 0, weak = 0;
     Bitboard near = 0;
     for (Bitboard s = ring; s; s &= s - 1) {
@@ -139,24 +144,24 @@ void kingDanger(const Board& b, Colour c, int missingShelter, StrongTrace& t) {
         near |= kingAttacks[q];
     }
     near &= ~ring & ~squareBit[k];
-    u[kDangerRingAttack - kLinearCount] = attacks;
-    u[kDangerWeakSquare - kLinearCount] = weak;
-    u[kDangerShelter - kLinearCount] = missingShelter;
+    t.unit(c, kDangerRingAttack, attacks);
+    t.unit(c, kDangerWeakSquare, weak);
+    t.unit(c, kDangerShelter, missingShelter);
     const int defence = handTotal(b, c);
-    u[kDangerNoDefence - kLinearCount] = defence == 0;
-    u[kDangerDefenceHand - kLinearCount] = std::min(defence, kDefenceHandCap);
-    u[kDangerPartner - kLinearCount] = !isCrazyhouse(b);
+    t.unit(c, kDangerNoDefence, defence == 0);
+    t.unit(c, kDangerDefenceHand, std::min(defence, kDefenceHandCap));
+    t.unit(c, kDangerPartner, !isCrazyhouse(b));
     if (handTotal(b, o) == 0) return;
     int dropRing = 0, dropNear = 0;
     for (Bitboard s = ring & empty; s; s &= s - 1)
         dropRing += b.attackCount[c][lowestSquare(s)] < 2;
     for (Bitboard s = near & empty; s; s &= s - 1)
         dropNear += b.attackCount[c][lowestSquare(s)] < 2;
-    u[kDangerDropRing - kLinearCount] = dropRing;
-    u[kDangerDropNear - kLinearCount] = dropNear;
+    t.unit(c, kDangerDropRing, dropRing);
+    t.unit(c, kDangerDropNear, dropNear);
     for (PieceType p = kPawn; p <= kQueen; ++p) {
         if (b.hand[o][p] == 0) continue;
-        u[kDangerHand + p - 1 - kLinearCount] = std::min(b.hand[o][p], kHandUnitCap);
+        t.unit(c, kDangerHand + p - 1, std::min(b.hand[o][p], kHandUnitCap));
         // A piece of type p on a square it would check from; the king's own pawn
         // captures name the squares an enemy pawn checks from.
         const Bitboard from =
@@ -168,16 +173,17 @@ void kingDanger(const Board& b, Colour c, int missingShelter, StrongTrace& t) {
             safe +=
                 guards == 0 || (guards == 1 && (ring & squareBit[q]) && b.attackCount[o][q] > 0);
         }
-        u[kDangerCheck + p - 1 - kLinearCount] = safe;
+        t.unit(c, kDangerCheck + p - 1, safe);
     }
 }
 
 }  // namespace
 
-void traceCounts(const Board& b, StrongTrace& t) {
-    for (auto& v : t.coef) v = 0;
-    for (auto& side : t.units)
-        for (auto& v : side) v = 0;
+namespace {
+
+// The counts go into a sink: the trace records them, the score weighs them at once.
+template <class Sink>
+void countAll(const Board& b, Sink& t) {
     for (Colour c : {kWhite, kBlack}) {
         const int sign = c == kWhite ? 1 : -1;
         materialAndSquares(b, c, sign, t);
@@ -187,7 +193,37 @@ void traceCounts(const Board& b, StrongTrace& t) {
         kingPlaceAndDevelopment(b, c, sign, t);
         kingDanger(b, c, missing, t);
     }
-    t.coef[kTempo] = b.sideToMove == kWhite ? 1 : -1;
+    t.add(kTempo, b.sideToMove == kWhite ? 1 : -1);
+}
+
+struct TraceSink {
+    StrongTrace& trace;
+    void add(int weight, int n) { trace.coef[weight] += n; }
+    void unit(Colour king, int weight, int n) { trace.units[king][weight - kLinearCount] += n; }
+};
+
+struct ScoreSink {
+    const std::int32_t* w;
+    int linear = 0;
+    int units[2] = {0, 0};
+    void add(int weight, int n) { linear += w[weight] * n; }
+    void unit(Colour king, int weight, int n) { units[king] += w[weight] * n; }
+};
+
+}  // namespace
+
+void traceCounts(const Board& b, StrongTrace& t) {
+    for (auto& v : t.coef) v = 0;
+    for (auto& side : t.units)
+        for (auto& v : side) v = 0;
+    TraceSink sink{t};
+    countAll(b, sink);
+}
+
+int scoreBoard(const Board& b, const StrongWeights& weights) {
+    ScoreSink sink{weights.w};
+    countAll(b, sink);
+    return sink.linear - dangerCost(sink.units[kWhite]) + dangerCost(sink.units[kBlack]);
 }
 
 }  // namespace strongeval

@@ -50,8 +50,7 @@ int scoreCounts(StrongTrace& t, const StrongWeights& weights) {
     for (Colour c : {kWhite, kBlack}) {
         int units = 0;
         for (int j = 0; j < kDangerCount; ++j) units += weights.w[kLinearCount + j] * t.units[c][j];
-        units = units < 0 ? 0 : units > kDangerCap ? kDangerCap : units;
-        t.danger[c] = units * units / kDangerScale;
+        t.danger[c] = dangerCost(units);
     }
     t.score = linear - t.danger[kWhite] + t.danger[kBlack];
     return t.score;
@@ -65,8 +64,7 @@ int strongEvalTraced(const Board& b, strongeval::StrongTrace& trace) {
 }
 
 int strongEval(const Board& b) {
-    strongeval::StrongTrace t;
-    const int w = strongEvalTraced(b, t);
+    const int w = strongeval::scoreBoard(b, strongeval::strongWeights);
     return b.sideToMove == kWhite ? w : -w;
 }
 

@@ -46,6 +46,14 @@ void traceCounts(const Board& b, StrongTrace& t);
 int scoreCounts(StrongTrace& t, const StrongWeights& weights);
 // Danger units beyond this cost no more (bughouse hands are unbounded).
 constexpr int kDangerCap = 1500;
+// What a king's danger units cost its owner.
+inline int dangerCost(int units) {
+    units = units < 0 ? 0 : units > kDangerCap ? kDangerCap : units;
+    return units * units / kDangerScale;
+}
+// The score of b under weights from White's side, without a trace (the search's path;
+// the same counts as traceCounts).
+int scoreBoard(const Board& b, const StrongWeights& weights);
 
 }  // namespace strongeval
 
