@@ -22,10 +22,15 @@ inline Bitboard pieces(const Board& b, Colour c, PieceType t) {
     return b.typePieces[t] & b.colourPieces[c];
 }
 
+// A file is eight bits, so a step to the next rank on a neighbouring file is a shift by
+// 9 or 7; pawns never stand on the far rank, whose step would wrap into the next file.
 Bitboard pawnAttackSet(const Board& b, Colour c) {
-    Bitboard a = 0;
-    for (Bitboard p = pieces(b, c, kPawn); p; p &= p - 1) a |= pawnAttacks[c][lowestSquare(p)];
-    return a;
+    if (c == kWhite) {
+        const Bitboard p = pieces(b, c, kPawn) & ~kRank8;
+        return (p << 9) | (p >> 7);
+    }
+    const Bitboard p = pieces(b, c, kPawn) & ~kRank1;
+    return (p >> 9) | (p << 7);
 }
 
 int handTotal(const Board& b, Colour c) {
@@ -41,6 +46,15 @@ bool handHeldAgainst(const Board& b, Colour c) {
 
 template <class Sink>
 void materialAndSquares(const Board& b, Colour c, int sign, Sink& t) {
+    if constexpr (Sink::kPieceTable) {
+        // The board values and square rows of every piece, summed once per weight table.
+        for (PieceType p = kPawn; p <= kKing; ++p) {
+            if (p != kKing) t.add(kHandValue + p - 1, sign * b.hand[c][p]);
+            for (Bitboard s = pieces(b, c, p); s; s &= s - 1)
+                t.linear += t.pieceTable->v[c][p][lowestSquare(s)];
+        }
+        return;
+    }
     for (PieceType p = kPawn; p <= kKing; ++p) {
         const Bitboard set = pieces(b, c, p);
         if (p != kKing) {
@@ -197,13 +211,16 @@ void countAll(const Board& b, Sink& t) {
 }
 
 struct TraceSink {
+    static constexpr bool kPieceTable = false;
     StrongTrace& trace;
     void add(int weight, int n) { trace.coef[weight] += n; }
     void unit(Colour king, int weight, int n) { trace.units[king][weight - kLinearCount] += n; }
 };
 
 struct ScoreSink {
+    static constexpr bool kPieceTable = true;
     const std::int32_t* w;
+    const PieceTable* pieceTable;
     int linear = 0;
     int units[2] = {0, 0};
     void add(int weight, int n) { linear += w[weight] * n; }
@@ -220,8 +237,19 @@ void traceCounts(const Board& b, StrongTrace& t) {
     countAll(b, sink);
 }
 
-int scoreBoard(const Board& b, const StrongWeights& weights) {
-    ScoreSink sink{weights.w};
+void buildPieceTable(const StrongWeights& weights, PieceTable& table) {
+    for (Colour c : {kWhite, kBlack})
+        for (PieceType p = kPawn; p <= kKing; ++p)
+            for (Square q = 0; q < 64; ++q) {
+                const int v = (p == kKing ? 0 : weights.w[kBoardValue + p - 1]) +
+                              weights.w[kFileTable + (p - 1) * 4 + foldedFile(q)] +
+                              weights.w[kRankTable + (p - 1) * 8 + ownRank(c, q)];
+                table.v[c][p][q] = c == kWhite ? v : -v;
+            }
+}
+
+int scoreBoard(const Board& b, const StrongWeights& weights, const PieceTable& table) {
+    ScoreSink sink{weights.w, &table};
     countAll(b, sink);
     return sink.linear - dangerCost(sink.units[kWhite]) + dangerCost(sink.units[kBlack]);
 }

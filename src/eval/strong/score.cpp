@@ -63,8 +63,24 @@ int strongEvalTraced(const Board& b, strongeval::StrongTrace& trace) {
     return strongeval::scoreCounts(trace, strongeval::strongWeights);
 }
 
+namespace {
+
+// Made from strongWeights at the first evaluation (they are set before any, at start-up).
+strongeval::PieceTable& pieceTable() {
+    static strongeval::PieceTable table = [] {
+        strongeval::PieceTable t;
+        strongeval::buildPieceTable(strongeval::strongWeights, t);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void refreshStrongTables() { strongeval::buildPieceTable(strongeval::strongWeights, pieceTable()); }
+
 int strongEval(const Board& b) {
-    const int w = strongeval::scoreBoard(b, strongeval::strongWeights);
+    const int w = strongeval::scoreBoard(b, strongeval::strongWeights, pieceTable());
     return b.sideToMove == kWhite ? w : -w;
 }
 

@@ -51,14 +51,21 @@ inline int dangerCost(int units) {
     units = units < 0 ? 0 : units > kDangerCap ? kDangerCap : units;
     return units * units / kDangerScale;
 }
-// The score of b under weights from White's side, without a trace (the search's path;
-// the same counts as traceCounts).
-int scoreBoard(const Board& b, const StrongWeights& weights);
+// Each piece's board value and square rows under one weight table, signed for White.
+struct PieceTable {
+    std::int32_t v[2][7][64];
+};
+void buildPieceTable(const StrongWeights& weights, PieceTable& table);
+// The score of b under weights (and their piece table) from White's side, without a
+// trace: the search's path, the same counts as traceCounts.
+int scoreBoard(const Board& b, const StrongWeights& weights, const PieceTable& table);
 
 }  // namespace strongeval
 
 // The strong evaluation from the side to move, under strongWeights.
 int strongEval(const Board& b);
+// Called after strongWeights change: the search's path reads a table made from them.
+void refreshStrongTables();
 // The same from White's side, with every count and share in trace.
 int strongEvalTraced(const Board& b, strongeval::StrongTrace& trace);
 
