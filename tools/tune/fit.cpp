@@ -60,18 +60,24 @@ double meanError(const Model& m, double k, const std::vector<Sample>& samples, c
     return n ? e / double(n) : 0;
 }
 
-// The sigmoid's scale that fits the starting weights best (golden-section search).
-double fitScale(const Model& m, const std::vector<Sample>& samples, const FitOptions& o) {
-    double lo = 0.1, hi = 4.0;
+// The minimum of a function of one variable with one minimum in [lo, hi] (golden-section
+// search): the sigmoid scales are fitted with it.
+template <class F>
+double goldenMinimum(F f, double lo, double hi) {
     const double g = (std::sqrt(5.0) - 1) / 2;
     for (int i = 0; i < 40; ++i) {
         const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-        if (meanError(m, a, samples, o, false) < meanError(m, b, samples, o, false))
+        if (f(a) < f(b))
             hi = b;
         else
             lo = a;
     }
     return (lo + hi) / 2;
+}
+
+// The sigmoid's scale that fits the weights best.
+double fitScale(const Model& m, const std::vector<Sample>& samples, const FitOptions& o) {
+    return goldenMinimum([&](double k) { return meanError(m, k, samples, o, false); }, 0.1, 4.0);
 }
 
 // Spearman's rank correlation of two score lists (ties ranked in input order).
@@ -121,15 +127,7 @@ void blendTargets(std::vector<Sample>& samples, const FitOptions& o) {
     };
     for (const Sample& s : samples) n += !std::isnan(s.reference);
     if (n == 0) return;
-    const double g = (std::sqrt(5.0) - 1) / 2;
-    for (int i = 0; i < 40; ++i) {
-        const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-        if (error(a) < error(b))
-            hi = b;
-        else
-            lo = a;
-    }
-    const double kr = (lo + hi) / 2;
+    const double kr = goldenMinimum(error, lo, hi);
     for (Sample& s : samples)
         if (!std::isnan(s.reference))
             s.target =
@@ -272,14 +270,7 @@ double classicScale(const char* path, const FitOptions& o) {
         }
         return e;
     };
-    const double g = (std::sqrt(5.0) - 1) / 2;
-    for (int i = 0; i < 40; ++i) {
-        const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-        if (error2(a) < error2(b))
-            hi = b;
-        else
-            lo = a;
-    }
+    const double k = goldenMinimum(error2, lo, hi);
     std::vector<double> mine, theirs;
     for (std::size_t i = 0; i < samples.size() && i < scores.size(); ++i)
         if (heldOut(i, o) && !std::isnan(samples[i].reference)) {
@@ -289,7 +280,6 @@ double classicScale(const char* path, const FitOptions& o) {
     std::fprintf(stderr,
                  "classic evaluation: scale %.4f, error %.6f, rank correlation with the "
                  "reference (held out) %.4f\n",
-                 (lo + hi) / 2, error2((lo + hi) / 2) / double(samples.size()),
-                 rankCorrelation(mine, theirs));
-    return (lo + hi) / 2;
+                 k, error2(k) / double(samples.size()), rankCorrelation(mine, theirs));
+    return k;
 }
