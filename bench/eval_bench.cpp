@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "eval/eval.h"
+#include "eval/strong/strong_eval.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
@@ -57,6 +58,16 @@ void evalPosition(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(eval(b));
 }
 BENCHMARK(evalPosition)->DenseRange(0, int(std::size(kSamples)) - 1);
+
+// The strong search's evaluation on the same positions.
+void strongEvalPosition(benchmark::State& state) {
+    setUpSamples();
+    const std::size_t i = std::size_t(state.range(0));
+    state.SetLabel(kSamples[i].name);
+    const Board& b = boards[i];
+    for (auto _ : state) benchmark::DoNotOptimize(strongEval(b));
+}
+BENCHMARK(strongEvalPosition)->DenseRange(0, int(std::size(kSamples)) - 1);
 
 }  // namespace
 

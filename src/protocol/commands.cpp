@@ -100,6 +100,7 @@ const CommandRow commandTable[] = {
     {"help", commandHelp, nullptr},
     {"partnerpieces", commandPartnerPieces, nullptr},
     {"search", commandSearch, nullptr},
+    {"evaluation", commandEvaluation, nullptr},
     // Protocol-2 words the engine has no use for: accepted, never taken as moves.
     {"accepted", commandIgnore, nullptr},
     {"rejected", commandIgnore, nullptr},

@@ -3,6 +3,7 @@
 // the engine option an interface's settings dialog sets.
 #include <cstring>
 
+#include "eval/strong/strong_eval.h"
 #include "harness/harness.h"
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
@@ -42,6 +43,13 @@ void commandSearch(const CommandLine& c) {
             output("Error (search): not enough memory for the strong search; it stays classic\n");
             break;
     }
+}
+
+// "evaluation strong" (the default) or "evaluation classic": which evaluation the
+// strong search calls; the classic search always calls the classic one.
+void commandEvaluation(const CommandLine& c) {
+    if (!selectEvaluationKind(c.word[1]))
+        outputf("Error (evaluation): use classic or strong, not %s\n", c.word[1]);
 }
 
 // "option NAME=VALUE" from the interface's dialog; the search setting is the only option,

@@ -82,6 +82,7 @@ void commandHolding(const CommandLine& c);
 void commandPtell(const CommandLine& c);
 void commandPartnerPieces(const CommandLine& c);
 void commandSearch(const CommandLine& c);
+void commandEvaluation(const CommandLine& c);
 void commandOption(const CommandLine& c);
 void commandPing(const CommandLine& c);
 void commandSetboard(const CommandLine& c);

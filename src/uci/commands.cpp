@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "eval/params.h"
+#include "eval/strong/strong_eval.h"
 #include "platform/version.h"
 #include "position/board.h"
 #include "search/control.h"
@@ -39,6 +40,8 @@ void commandUci(const char*) {
     outputf("option name MultiPV type spin default 1 min 1 max %d\n", kMaxRankedLines);
     outputf("option name Search type combo default %s var classic var strong\n",
             searchKindName(searchKind));
+    outputf("option name Evaluation type combo default %s var classic var strong\n",
+            evaluationKindName(evaluationKind));
     output("uciok\n");
 }
 
@@ -139,6 +142,9 @@ void commandSetoption(const char* args) {
             std::snprintf(text, sizeof text, "no memory for the strong search; it stays classic");
         else
             std::snprintf(text, sizeof text, "Search is classic or strong, not \"%s\"", value);
+    } else if (uciSameWord(name, "Evaluation")) {
+        if (selectEvaluationKind(value)) return;
+        std::snprintf(text, sizeof text, "Evaluation is classic or strong, not \"%s\"", value);
     } else {
         std::snprintf(text, sizeof text, "no option \"%s\"", name);
     }

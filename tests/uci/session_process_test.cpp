@@ -41,7 +41,9 @@ TEST(UciSession, AnswersUciWithIdentityAndOptionsAndNoBanner) {
                "option name Hash type spin default 16 min 16 max 4095",
                "option name Ponder type check default false",
                "option name MultiPV type spin default 1 min 1 max 64",
-               "option name Search type combo default classic var classic var strong", "uciok"}));
+               "option name Search type combo default classic var classic var strong",
+               "option name Evaluation type combo default strong var classic var strong",
+               "uciok"}));
     EXPECT_TRUE(ready(e));
     e.send("ucinewgame");
     e.send("position startpos");

@@ -2,6 +2,7 @@
 // clock and the input, the repetition test, the bounded evaluation, the score of a side
 // without a legal move, and the mate scores' conversions.
 #include "eval/eval.h"
+#include "eval/strong/strong_eval.h"
 #include "platform/platform.h"
 #include "search/strong/table.h"
 #include "search/strong/worker.h"
@@ -57,7 +58,7 @@ bool isRepetition(const StrongWorker& w, int ply) {
 }
 
 int staticEvaluation(const Board& b) {
-    const int e = eval(b);
+    const int e = strongSearchEvaluation(b);
     return e > kEvalBound ? kEvalBound : e < -kEvalBound ? -kEvalBound : e;
 }
 

@@ -1,0 +1,63 @@
+// Strong evaluation weights: owns the one table of named weights the strong evaluation
+// reads and the tuner varies, with their names and defaults. Most weights multiply a
+// count taken from the board (White's count minus Black's); the king-danger weights
+// add up to danger units for each king, which cost their owner units * units / the
+// danger scale, so that several weak points together weigh far more than one alone.
+#pragma once
+
+#include <cstdint>
+
+namespace strongeval {
+
+// Weight indices. Per-type rows are indexed by PieceType - 1 (pawn, rook, knight,
+// bishop, queen, king), the square rows by folded file (a/h = 0 .. d/e = 3) and by rank
+// as the owner sees it (its first rank 0).
+constexpr int kBoardValue = 0;                         // 5: pieces on the board
+constexpr int kHandValue = kBoardValue + 5;            // 5: pieces in hand
+constexpr int kFileTable = kHandValue + 5;             // 6 types x 4 folded files
+constexpr int kRankTable = kFileTable + 6 * 4;         // 6 types x 8 ranks
+constexpr int kMobility = kRankTable + 6 * 8;          // 4: rook, knight, bishop, queen
+constexpr int kDropMobility = kMobility + 4;           // safe drop squares in the far half
+constexpr int kShelterMissing = kDropMobility + 1;     // no own pawn ahead on a king file
+constexpr int kShelterAdvanced = kShelterMissing + 1;  // the shelter pawn three ranks ahead
+constexpr int kStormNear = kShelterAdvanced + 1;       // an enemy pawn one or two ranks ahead
+constexpr int kStormFar = kStormNear + 1;              // an enemy pawn three ranks ahead
+constexpr int kKingCentre = kStormFar + 1;          // king on the d or e file, hand held against it
+constexpr int kKingNearCentre = kKingCentre + 1;    // king on the c or f file, likewise
+constexpr int kKingAdvanced = kKingNearCentre + 1;  // per rank above the second, likewise
+constexpr int kUndevelopedHeld =
+    kKingAdvanced + 1;  // minor on its home square, hand held against it
+constexpr int kUndeveloped =
+    kUndevelopedHeld + 1;                 // minor on its home square, empty hand against it
+constexpr int kTempo = kUndeveloped + 1;  // the side to move
+constexpr int kLinearCount = kTempo + 1;
+
+// King-danger units, counted for each king from the attacker's side.
+constexpr int kDangerBase = kLinearCount;           // always one
+constexpr int kDangerRingAttack = kDangerBase + 1;  // attacks on the king ring
+constexpr int kDangerWeakSquare =
+    kDangerRingAttack + 1;  // ring squares attacked, guarded by the king alone
+constexpr int kDangerDropRing = kDangerWeakSquare + 1;    // empty ring squares not guarded twice
+constexpr int kDangerDropNear = kDangerDropRing + 1;      // likewise, next to the ring
+constexpr int kDangerCheck = kDangerDropNear + 1;         // 5: safe drop checks by type in hand
+constexpr int kDangerHand = kDangerCheck + 5;             // 5: attacker's pieces in hand by type
+constexpr int kDangerShelter = kDangerHand + 5;           // shelter files without a pawn
+constexpr int kDangerNoDefence = kDangerShelter + 1;      // the defender holds nothing to drop
+constexpr int kDangerDefenceHand = kDangerNoDefence + 1;  // the defender's pieces in hand (up to 4)
+constexpr int kDangerPartner = kDangerDefenceHand + 1;    // bughouse: more pieces may arrive
+constexpr int kWeightCount = kDangerPartner + 1;
+constexpr int kDangerCount = kWeightCount - kLinearCount;
+
+constexpr int kDangerScale = 512;  // danger units squared over this are centipawns
+
+struct StrongWeights {
+    std::int32_t w[kWeightCount];
+};
+// The weights the strong evaluation reads; their defaults come from the tuner.
+extern StrongWeights strongWeights;
+extern const StrongWeights kDefaultStrongWeights;
+// A short name for each weight ("board.N", "rank.P.3", "danger.check.Q"), for the
+// tuner's output and the trace.
+const char* weightName(int index);
+
+}  // namespace strongeval

@@ -1,0 +1,109 @@
+// marrowick-tune: the strong evaluation's tuner.
+//   marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...
+//       quiet positions from games, labelled by the result
+//   marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] [-holdout N]
+//                      SAMPLES.txt [DEFAULTS.cpp]
+//       fits the weights (from the current defaults) and writes them as the source of
+//       the default table (to standard output without DEFAULTS.cpp); with -holdout 1
+//       -epochs 0 it only reports the current weights' agreement with the reference
+//   marrowick-tune classic-scale SAMPLES.txt
+//       the scale and agreement of the classic evaluation on the same samples
+//   marrowick-tune defaults
+//       the current default table
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "eval/eval.h"
+#include "eval/params.h"
+#include "tune.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...\n"
+                 "       marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] "
+                 "SAMPLES.txt "
+                 "[DEFAULTS.cpp]\n"
+                 "       marrowick-tune classic-scale SAMPLES.txt\n"
+                 "       marrowick-tune defaults\n");
+    return 2;
+}
+
+int convert(int argc, char** argv) {
+    int skip = 16, i = 2;
+    if (i + 1 < argc && std::strcmp(argv[i], "-skip") == 0) {
+        skip = std::atoi(argv[i + 1]);
+        i += 2;
+    }
+    if (i + 1 >= argc) return usage();
+    std::FILE* out = std::fopen(argv[i], "w");
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", argv[i]);
+        return 1;
+    }
+    const std::vector<std::string> files(argv + i + 1, argv + argc);
+    long skipped = 0;
+    const long n = convertGames(files, skip, out, skipped);
+    std::fclose(out);
+    std::fprintf(stderr, "%ld positions, %ld games skipped (moves that do not read)\n", n, skipped);
+    return 0;
+}
+
+int fit(int argc, char** argv) {
+    FitOptions o;
+    int i = 2;
+    for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
+        if (std::strcmp(argv[i], "-epochs") == 0)
+            o.epochs = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-rate") == 0)
+            o.rate = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-result") == 0)
+            o.resultWeight = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-l2") == 0)
+            o.l2 = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-holdout") == 0)
+            o.holdOutEvery = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-scale") == 0)
+            o.scale = std::atof(argv[i + 1]);
+        else
+            return usage();
+    }
+    if (i >= argc) return usage();
+    if (std::strcmp(argv[1], "classic-scale") == 0) return classicScale(argv[i], o) > 0 ? 0 : 1;
+    std::vector<Sample> samples;
+    long bad = 0;
+    if (!loadSamples(argv[i], samples, bad)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[i]);
+        return 1;
+    }
+    std::fprintf(stderr, "%zu samples (%ld lines not read)\n", samples.size(), bad);
+    strongeval::StrongWeights w = strongeval::kDefaultStrongWeights;
+    fitWeights(samples, w, o);
+    std::FILE* out = i + 1 < argc ? std::fopen(argv[i + 1], "w") : stdout;
+    if (!out) return 1;
+    writeDefaults(w, out);
+    if (out != stdout) std::fclose(out);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    seedRandom(12345);
+    defaultPersonality();
+    buildTables();
+    buildSquareTables();
+    if (argc < 2) return usage();
+    if (std::strcmp(argv[1], "convert") == 0) return convert(argc, argv);
+    if (std::strcmp(argv[1], "fit") == 0 || std::strcmp(argv[1], "classic-scale") == 0)
+        return fit(argc, argv);
+    if (std::strcmp(argv[1], "defaults") == 0) {
+        writeDefaults(strongeval::kDefaultStrongWeights, stdout);
+        return 0;
+    }
+    return usage();
+}
