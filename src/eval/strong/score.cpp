@@ -84,7 +84,9 @@ int strongEval(const Board& b) {
     return b.sideToMove == kWhite ? w : -w;
 }
 
-EvaluationKind evaluationKind = kStrongEvaluation;
+// The classic evaluation until the strong one is measured stronger: it wins in
+// self-play so far but scores less against Fairy-Stockfish (docs/strength.md).
+EvaluationKind evaluationKind = kClassicEvaluation;
 
 bool selectEvaluationKind(const char* name) {
     if (std::strcmp(name, "classic") == 0)
