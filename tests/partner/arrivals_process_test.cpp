@@ -210,7 +210,9 @@ TEST(ArrivalsProcess, ARookThatArrivesLateInTheSearchIsSeen) {
         if (move != "d1d2") {
             EXPECT_TRUE(legalIn(fen, move)) << move;
             EXPECT_EQ(found[0].allottedMs, 90) << move;
-            EXPECT_GE(found[0].usedMs, 85) << move;
+            // Counted from its own start, a few ms after the clock's (more on a loaded
+            // machine); the fault played after 0 or 1 ms.
+            EXPECT_GE(found[0].usedMs, 60) << move;
         }
         e.finish();
     }
