@@ -142,6 +142,16 @@ int startDetachedThread(void (*body)()) {
     return err;
 }
 
+int startJoinableThread(void* (*body)(void*), void* arg, JoinableThread& thread) {
+    static_assert(sizeof(pthread_t) <= sizeof thread.handle);
+    pthread_t t;
+    const int err = pthread_create(&t, nullptr, body, arg);
+    if (err == 0) thread.handle = std::uint64_t(t);
+    return err;
+}
+
+void joinThread(const JoinableThread& thread) { pthread_join(pthread_t(thread.handle), nullptr); }
+
 // flock rather than fcntl locks: the lock belongs to the descriptor, so nothing else the
 // process opens or closes on the same file can drop it.
 int lockFile(const char* path, int timeoutMs) {

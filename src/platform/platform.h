@@ -1,6 +1,7 @@
 // Platform layer (POSIX): owns what the engine asks of the system: signals, the
 // monotonic process clock, the sleep, whole writes to a descriptor, reads of standard
-// input that a wake-up pipe can interrupt, the one extra thread, the lock that engines
+// input that a wake-up pipe can interrupt, the reader's thread and the search's joinable
+// ones, the lock that engines
 // sharing a file take around it, and whether a process still runs. Every module may use
 // it; it uses no other module.
 #pragma once
@@ -22,6 +23,13 @@ int writeWhole(int fd, const char* text, std::size_t size);  // 0, or the write'
 // or the reader was woken.
 long readInputChunk(char* buffer, std::size_t size, int timeoutMs);
 int startDetachedThread(void (*body)());  // 0, or the error code
+// A thread that is waited for at its end (the search's helpers), with the system's
+// default stack: the search recurses deep. 0, or the error code.
+struct JoinableThread {
+    std::uint64_t handle;
+};
+int startJoinableThread(void* (*body)(void*), void* arg, JoinableThread& thread);
+void joinThread(const JoinableThread& thread);
 // An exclusive lock held through the file at path (created when missing) by the
 // processes that share what it guards; waits at most timeoutMs for it. The descriptor
 // to unlock, or -1 with errno set. The lock ends with the process that holds it.

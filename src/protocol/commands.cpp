@@ -8,6 +8,7 @@
 #include "partner/partner.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 
 std::int32_t ponderOn = 1, partnerSet = 0, gameEndSent = 0, xboardMode = 0;
 std::int32_t insideSearchPoll = 0;
@@ -32,7 +33,8 @@ struct CommandRow {
 //     (whose move is then not played);
 //   stop sitting only: a partner's "sitting", "frozen", "cancel";
 //   give the running search more material: "holding" (bughouse);
-//   change its weights from the next node on: the parameter commands and "sd";
+//   change its weights from the next node on: the parameter commands and "sd" (the
+//     strong search's helper threads stop first, see changesWeights);
 //   change its time from the next time test on: "time", "level", "st".
 // "hash" is the one command that must not act inside a search (the search holds
 // pointers into the tables): there it is kept and carried out between moves.
@@ -111,7 +113,7 @@ const CommandRow commandTable[] = {
     {"pause", commandIgnore, nullptr},
     {"resume", commandIgnore, nullptr},
     {"memory", commandIgnore, nullptr},
-    {"cores", commandIgnore, nullptr},
+    {"cores", commandCores, nullptr},
     {"egtpath", commandIgnore, nullptr},
     {"option", commandOption, nullptr},
     {"st", commandSt, nullptr},
@@ -136,6 +138,14 @@ const char* nextWord(const char* p, char* word) {
     }
     word[n] = 0;
     return p;
+}
+
+// Commands that change what the strong search's helper threads read (the weights, the
+// evaluation or search chosen, the parameters): inside a search the helpers stop before
+// such a command runs, and the main worker searches on alone.
+bool changesWeights(const CommandRow& row) {
+    return row.parameter || row.handler == commandPersonality || row.handler == commandSearch ||
+           row.handler == commandEvaluation || row.handler == commandOption;
 }
 
 bool matches(const CommandRow& row, const char* word) {
@@ -182,6 +192,7 @@ void handleCommand(const char* line) {
     for (const CommandRow& row : commandTable) {
         if (!matches(row, c.word[0])) continue;
         c.parameter = row.parameter;
+        if (insideSearchPoll && changesWeights(row)) holdStrongHelpers();
         row.handler(c);
         return;
     }

@@ -24,7 +24,7 @@ void commandProtover(const CommandLine&) {
             searchKind == kClassicSearch ? "*" : "", searchKind == kStrongSearch ? "*" : "");
     output(
         "feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 "
-        "sigterm=0 reuse=1 analyze=1 colors=0 variants=\"crazyhouse,bughouse\" "
+        "sigterm=0 reuse=1 analyze=1 smp=1 colors=0 variants=\"crazyhouse,bughouse\" "
         "myname=\"Marrowick ");
     output(kVersionLabel);
     output("\" done=1\n");
@@ -50,6 +50,14 @@ void commandSearch(const CommandLine& c) {
 void commandEvaluation(const CommandLine& c) {
     if (!selectEvaluationKind(c.word[1]))
         outputf("Error (evaluation): use classic or strong, not %s\n", c.word[1]);
+}
+
+// "cores N" (the interface's, or the settings file's and the command line's -cores N):
+// the strong search runs on N threads from its next search on.
+void commandCores(const CommandLine& c) {
+    const std::int64_t n = readWideNumber(c.word[1]);
+    if (n < 1 || n > strongMaxThreads() || !setStrongThreads(int(n)))
+        outputf("Error (cores): use 1 to %d, not %s\n", strongMaxThreads(), c.word[1]);
 }
 
 // "option NAME=VALUE" from the interface's dialog; the search setting is the only option,

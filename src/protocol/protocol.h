@@ -84,6 +84,7 @@ void commandPartnerPieces(const CommandLine& c);
 void commandSearch(const CommandLine& c);
 void commandEvaluation(const CommandLine& c);
 void commandOption(const CommandLine& c);
+void commandCores(const CommandLine& c);
 void commandPing(const CommandLine& c);
 void commandSetboard(const CommandLine& c);
 void commandPerft(const CommandLine& c);

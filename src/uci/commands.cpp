@@ -42,6 +42,7 @@ void commandUci(const char*) {
             searchKindName(searchKind));
     outputf("option name Evaluation type combo default %s var classic var strong\n",
             evaluationKindName(evaluationKind));
+    outputf("option name Threads type spin default 1 min 1 max %d\n", strongMaxThreads());
     output("uciok\n");
 }
 
@@ -145,6 +146,13 @@ void commandSetoption(const char* args) {
     } else if (uciSameWord(name, "Evaluation")) {
         if (selectEvaluationKind(value)) return;
         std::snprintf(text, sizeof text, "Evaluation is classic or strong, not \"%s\"", value);
+    } else if (uciSameWord(name, "Threads")) {
+        int threads = 0, end = 0;
+        if (std::sscanf(value, "%d%n", &threads, &end) == 1 && value[end] == 0 &&
+            setStrongThreads(threads))
+            return;
+        std::snprintf(text, sizeof text, "Threads takes 1 to %d, not \"%s\"", strongMaxThreads(),
+                      value);
     } else {
         std::snprintf(text, sizeof text, "no option \"%s\"", name);
     }

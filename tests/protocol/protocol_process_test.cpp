@@ -84,7 +84,7 @@ TEST(Dispatcher, RepliesWithoutAGame) {
                  {{"protover 2"},
                   {"feature option=\"Search -combo *classic /// strong\"",
                    "feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 "
-                   "sigterm=0 reuse=1 analyze=1 colors=0 variants=\"crazyhouse,bughouse\" "
+                   "sigterm=0 reuse=1 analyze=1 smp=1 colors=0 variants=\"crazyhouse,bughouse\" "
                    "myname=\"Marrowick 5k.q.HollowMR.Brisk83\" done=1"}},
                  {{"go", "e2e4", "Result 1-0"}, {"Illegal move: e2e4", "Illegal move: Result 1-0"}},
                  {{"  e2e4   extra words  "}, {"Illegal move:   e2e4   extra words  "}},

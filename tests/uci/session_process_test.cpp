@@ -8,6 +8,7 @@
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "movegen/movegen.h"
@@ -19,6 +20,12 @@
 #include "uci/uci_session.h"
 
 namespace {
+
+// The Threads option reaches up to the machine's hardware threads.
+std::string threadsOption() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return "option name Threads type spin default 1 min 1 max " + std::to_string(n ? n : 1);
+}
 
 TEST(UciSession, AnswersUciWithIdentityAndOptionsAndNoBanner) {
     EngineProcess e;
@@ -43,7 +50,7 @@ TEST(UciSession, AnswersUciWithIdentityAndOptionsAndNoBanner) {
                "option name MultiPV type spin default 1 min 1 max 64",
                "option name Search type combo default classic var classic var strong",
                "option name Evaluation type combo default classic var classic var strong",
-               "uciok"}));
+               threadsOption(), "uciok"}));
     EXPECT_TRUE(ready(e));
     e.send("ucinewgame");
     e.send("position startpos");

@@ -16,6 +16,7 @@
 #include "search/search.h"
 #include "search/strong/strong.h"
 #include "search/strong/table.h"
+#include "search/strong/threads.h"
 #include "search/strong/worker.h"
 #include "search/worker.h"
 
@@ -45,10 +46,28 @@ constexpr int kShownMoves = 9;
 constexpr int kSdOverDepth = 2;
 constexpr double kNoAllotment = 2000000000;
 
+// The counts of all the search's workers: the main one's, and the helpers' as they last
+// published them.
+struct Totals {
+    std::int64_t nodes, quiesces, tableHits;
+};
+Totals totalsOf(const StrongWorker& w) {
+    const HelperCounts h = helperCounts();
+    return Totals{w.nodes + h.nodes, w.quiesces + h.quiesces, w.tableHits + h.tableHits};
+}
+
+// Every so many nodes: the counts the front ends' polls read (UCI's node limit).
+void showCounts(StrongWorker& w) {
+    const Totals t = totalsOf(w);
+    searchWorker().state.searchNodes = t.nodes;
+    searchWorker().state.quiesceNodes = t.quiesces;
+}
+
 // The front ends read the search's figures and line from the search's state.
 void publish(const StrongWorker& w) {
-    searchWorker().state.searchNodes = w.nodes;
-    searchWorker().state.quiesceNodes = w.quiesces;
+    const Totals t = totalsOf(w);
+    searchWorker().state.searchNodes = t.nodes;
+    searchWorker().state.quiesceNodes = t.quiesces;
     int n = w.pvLength[0] < kMaxPly - 1 ? w.pvLength[0] : kMaxPly - 1;
     if (n == 0 && isMove(w.bestMove)) {
         searchWorker().state.pvTable[0][0] = w.bestMove;
@@ -81,10 +100,11 @@ void postLine(StrongWorker& w, int depth, bool closing) {
         makeMove(b, searchWorker().state.pvTable[0][shown]);
     const bool crazyhouseEnd = closing && isCrazyhouse(b) && searchWorker().stop;
     if (crazyhouseEnd) markDecisive(score);
+    const Totals t = totalsOf(w);
     searchReporter.onThinking(
-        ThinkingReport{depth, score, w.nodes, now - searchWorker().time.searchStartTime, elapsed,
+        ThinkingReport{depth, score, t.nodes, now - searchWorker().time.searchStartTime, elapsed,
                        searchWorker().state.pvTable[0], searchWorker().state.pvLength[0], shown, &b,
-                       crazyhouseEnd, depth, w.selectiveDepth, w.quiesces, 0});
+                       crazyhouseEnd, depth, w.selectiveDepth, t.quiesces, 0});
     for (int i = 0; i < shown; ++i) unmakeMove(b);
     searchWorker().time.lastPostTime = searchWorker().time.lastStatusTime = nowMs();
 }
@@ -104,11 +124,25 @@ void linkWorker(StrongWorker& w, void (*reportLine)(StrongWorker&)) {
                           &searchWorker().stop,
                           &bughouseState.engineSitting,
                           &gameBoard.timeStamp,
-                          &searchWorker().state.searchNodes,
-                          &searchWorker().state.quiesceNodes,
+                          showCounts,
                           &searchWorker().state.plyMoveLists[0][0],
                           reportLine,
-                          stopSitting};
+                          stopSitting,
+                          nullptr};
+}
+
+// The worker ready for a search of its board under limits; the table starts a new
+// generation, once for all the workers of the search.
+void prepareSearch(StrongWorker& w, const SearchLimits& limits) {
+    prepareWorker(w, limits);
+    tableNewSearch(*w.table);
+}
+
+// The main worker's search with the helpers beside it: they end when it ends.
+void runSearch(StrongWorker& w) {
+    startHelpers(w);
+    strongIterate(w);
+    stopHelpers();
 }
 
 int allottedForReport(const StrongWorker& w) {
@@ -155,7 +189,7 @@ void strongRootSearch(Move& move, int& score) {
     StrongWorker& w = *workerMemory;
     copyBoard(searchWorker().board, w.board);
     linkWorker(w, reportSearchLine);
-    prepareWorker(w, currentSearchLimits());
+    prepareSearch(w, currentSearchLimits());
     searchWorker().state.rootMoveIndex = 0;
     searchWorker().state.plyMoveLists[0][0] = w.bestMove;
     if (w.rootCount == 1 && isCrazyhouse(w.board) && !control.analyzeMode) {
@@ -173,7 +207,7 @@ void strongRootSearch(Move& move, int& score) {
     searchWorker().time.timeAllotted = searchWorker().time.timeCeiling =
         w.clock.timed ? w.clock.hardMs : kNoAllotment;
 
-    strongIterate(w);
+    runSearch(w);
     // Sitting with everything searched: the partner's word, a piece or a stop ends it.
     while (!w.stopped && bughouseState.engineSitting && !searchWorker().stop &&
            w.links.waitForInput)
@@ -196,8 +230,9 @@ void strongRootSearch(Move& move, int& score) {
     if (!control.searchAgain && !control.analyzeMode && !control.forceMode) {
         if (haveResult) postLine(w, w.completedDepth > 0 ? w.completedDepth : 1, true);
         const std::int32_t searchEnd = nowMs();
+        const Totals t = totalsOf(w);
         searchReporter.onFoundMove(
-            FoundMoveReport{move, score, w.completedDepth, w.nodes, w.quiesces, w.tableHits,
+            FoundMoveReport{move, score, w.completedDepth, t.nodes, t.quiesces, t.tableHits,
                             tablePerMille(*tableMemory) / 10, allottedForReport(w),
                             searchEnd - searchWorker().time.searchStartTime});
         searchWorker().state.clockTicksUsed += searchEnd - searchWorker().time.searchStartTime;
@@ -215,8 +250,8 @@ void strongPonder() {
     StrongWorker& w = *workerMemory;
     copyBoard(gameBoard, w.board);
     linkWorker(w, reportPonderLine);
-    prepareWorker(w, currentSearchLimits());
-    if (w.rootCount > 0) strongIterate(w);
+    prepareSearch(w, currentSearchLimits());
+    if (w.rootCount > 0) runSearch(w);
     publish(w);
     searchWorker().state.pondering = 0;
     searchReporter.onPonderEnd();
@@ -228,29 +263,48 @@ void strongPonder() {
             searchHooks.waitForInput();
 }
 
+namespace {
+
+void clearHistory(StrongWorker& w) {
+    std::memset(w.history, 0, sizeof w.history);
+    std::memset(w.continuation, 0, sizeof w.continuation);
+    for (auto& side : w.counterMoves)
+        for (auto& piece : side)
+            for (Move& m : piece) m = kNoMove;
+}
+
+void ageHistory(StrongWorker& w) {
+    for (auto& side : w.history)
+        for (auto& piece : side)
+            for (auto& from : piece)
+                for (std::int16_t& h : from) h = std::int16_t(h / 2);
+    for (auto& earlier : w.continuation)
+        for (auto& row : earlier)
+            for (auto& piece : row)
+                for (std::int16_t& h : piece) h = std::int16_t(h / 2);
+}
+
+}  // namespace
+
+// A command may clear or age the tables inside a search (a new game, "go"): the helpers
+// stop first, the main worker searches on alone and stops itself at the next node.
 void strongClearTables() {
+    holdStrongHelpers();
     if (tableMemory) tableClear(*tableMemory);
 }
 
 void strongClearHistory() {
     if (!workerMemory) return;
-    std::memset(workerMemory->history, 0, sizeof workerMemory->history);
-    std::memset(workerMemory->continuation, 0, sizeof workerMemory->continuation);
-    for (auto& side : workerMemory->counterMoves)
-        for (auto& piece : side)
-            for (Move& m : piece) m = kNoMove;
+    holdStrongHelpers();
+    clearHistory(*workerMemory);
+    forEachHelper(clearHistory);
 }
 
 void strongAgeHistory() {
     if (!workerMemory) return;
-    for (auto& side : workerMemory->history)
-        for (auto& piece : side)
-            for (auto& from : piece)
-                for (std::int16_t& h : from) h = std::int16_t(h / 2);
-    for (auto& earlier : workerMemory->continuation)
-        for (auto& row : earlier)
-            for (auto& piece : row)
-                for (std::int16_t& h : piece) h = std::int16_t(h / 2);
+    holdStrongHelpers();
+    ageHistory(*workerMemory);
+    forEachHelper(ageHistory);
 }
 
 StrongFixedResult strongSearchFixedDepth(const Board& b, int depth) {
@@ -263,9 +317,26 @@ StrongFixedResult strongSearchFixedDepth(const Board& b, int depth) {
     w.links = WorkerLinks{};
     SearchLimits limits;
     limits.depth = depth;
-    prepareWorker(w, limits);
+    prepareSearch(w, limits);
     if (w.rootCount == 0) return StrongFixedResult{kNoMove, 0, 0, 0};
     strongIterate(w);
     return StrongFixedResult{w.bestMove, classicScore(w.bestScore), w.nodes + w.quiesces,
                              w.completedDepth};
+}
+
+StrongTimedResult strongSearchForTime(const Board& b, int ms) {
+    if (!allocateWorker()) return StrongTimedResult{0, 0, 0};
+    StrongWorker& w = *workerMemory;
+    copyBoard(b, w.board);
+    w.table = tableMemory;
+    const double start = nowMs();
+    w.links = WorkerLinks{};
+    w.links.clockStart = &start;
+    SearchLimits limits;
+    limits.moveTimeMs = ms;
+    prepareSearch(w, limits);
+    if (w.rootCount == 0) return StrongTimedResult{0, 0, 0};
+    runSearch(w);
+    const Totals t = totalsOf(w);
+    return StrongTimedResult{t.nodes + t.quiesces, nowMs() - start, w.completedDepth};
 }

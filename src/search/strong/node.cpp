@@ -28,7 +28,8 @@ bool limitReached(const StrongWorker& w) {
 
 bool nodeStops(StrongWorker& w) {
     if (w.stopped) return true;
-    if (w.links.stopRequest && *w.links.stopRequest) {
+    if ((w.links.stopRequest && *w.links.stopRequest) ||
+        (w.links.abort && w.links.abort->load(std::memory_order_relaxed))) {
         w.stopped = true;
         return true;
     }
@@ -36,8 +37,7 @@ bool nodeStops(StrongWorker& w) {
     w.pollCountdown = kCheckEvery;
     // The front end's poll reads the input (a system call) and its own limits from the
     // shown counts: once every kCheckEvery nodes, not at every node.
-    if (w.links.shownNodes) *w.links.shownNodes = w.nodes;
-    if (w.links.shownQuiesces) *w.links.shownQuiesces = w.quiesces;
+    if (w.links.publishCounts) w.links.publishCounts(w);
     if (w.links.pollInput) w.links.pollInput();
     if (w.links.stopRequest && *w.links.stopRequest) w.stopped = true;
     if (limitReached(w)) w.stopped = w.stoppedByLimit = true;

@@ -126,7 +126,6 @@ void prepareWorker(StrongWorker& w, const SearchLimits& limits) {
     w.rootCount = legalMoves(b, w.rootMoves);
     w.bestMove = w.rootCount > 0 ? w.rootMoves[0] : kNoMove;
     w.bestScore = w.lastIterationScore = -kInfiniteScore;
-    tableNewSearch(*w.table);
 }
 
 void strongIterate(StrongWorker& w) {
@@ -138,6 +137,7 @@ void strongIterate(StrongWorker& w) {
             w.stoppedByLimit = true;
             break;
         }
+        if (helperSkipsDepth(w, depth)) continue;
         w.rootDepth = depth;
         w.failedLow = false;
         int delta = kAspirationWindow;

@@ -26,6 +26,17 @@ const char* searchKindName(SearchKind kind);
 void strongRootSearch(Move& move, int& score);
 void strongPonder();
 
+// The threads the strong search runs on, from its next search on: 1 (the default) to
+// strongMaxThreads(), the hardware's threads; another number changes nothing (false).
+// The classic search always runs on one.
+int strongMaxThreads();
+bool setStrongThreads(int n);
+int strongThreads();
+// Ends the helper threads' part in a running search (the main worker searches on alone)
+// and returns once they wait: before a command changes what they read, such as the
+// evaluation's weights. Nothing when none is searching.
+void holdStrongHelpers();
+
 // What the front ends have set for the next search, in one record.
 SearchLimits currentSearchLimits();
 
@@ -43,3 +54,12 @@ struct StrongFixedResult {
     int completedDepth;
 };
 StrongFixedResult strongSearchFixedDepth(const Board& b, int depth);
+
+// A search of b for about ms milliseconds on the threads of the setting, from the tables
+// as they are, without input or reports: the nodes of all its workers, in how long.
+struct StrongTimedResult {
+    std::int64_t nodes;
+    double elapsedMs;
+    int completedDepth;  // the main worker's
+};
+StrongTimedResult strongSearchForTime(const Board& b, int ms);

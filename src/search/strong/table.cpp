@@ -1,8 +1,8 @@
 // The strong transposition table: four entries a cluster, a probe that copies the entry
-// out, and a replacement that keeps deep entries of the running search.
+// out, and a replacement that keeps deep entries of the running search. Every word is
+// read and written on its own (relaxed atomics): the workers of a search race on the
+// entries, and the check word turns a torn entry into a miss.
 #include "search/strong/table.h"
-
-#include <cstring>
 
 #include "search/strong/worker.h"
 
@@ -12,17 +12,29 @@ namespace {
 constexpr HashKey kBlackToMove = 0x9E3779B97F4A7C15ull;
 constexpr HashKey kBughouseKey = 0xC2B2AE3D27D4EB4Full;
 
-inline std::uint32_t keyLowOf(HashKey k) { return std::uint32_t(k >> 32); }
-inline std::uint16_t keyHighOf(HashKey k) { return std::uint16_t(k >> 16); }
-inline int generationOf(const StrongEntry& e) { return e.genBound >> 2; }
-inline bool holds(const StrongEntry& e, HashKey k) {
-    return e.keyLow == keyLowOf(k) && e.keyHigh == keyHighOf(k) && (e.genBound & 3) != kBoundNone;
+constexpr std::uint64_t kKeyBits = ~std::uint64_t(0xFFFF);  // of the check word
+constexpr std::uint64_t kGenBoundBits = 0xFF;
+// The fill figure counts this many clusters at the front of the table.
+constexpr int kSampledClusters = 1000;
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// One entry as two words, loaded once.
+struct Words {
+    std::uint64_t check, data;
+};
+
+inline Words load(const StrongEntry& e) { return Words{e.check.load(kRelaxed), e.data.load(kRelaxed)}; }
+inline int boundOf(const Words& w) { return int(w.check & 3); }
+inline int generationOf(const Words& w) { return int((w.check & kGenBoundBits) >> 2); }
+inline int depthOf(const Words& w) { return std::int8_t(w.check >> 8); }
+inline Move moveOf(const Words& w) { return Move(w.data); }
+inline bool holds(const Words& w, HashKey k) {
+    return ((w.check ^ w.data) & kKeyBits) == (k & kKeyBits) && boundOf(w) != kBoundNone;
 }
 
 // How many generations back the entry was written (0: this search).
-inline int ageOf(const StrongTable& t, const StrongEntry& e) {
-    return (t.generation - generationOf(e)) & 63;
-}
+inline int ageOf(const StrongTable& t, const Words& w) { return (t.generation - generationOf(w)) & 63; }
 
 }  // namespace
 
@@ -36,17 +48,18 @@ HashKey tableKey(const Board& b) {
 bool tableProbe(StrongTable& t, HashKey key, TableHit& hit) {
     StrongCluster& c = t.clusters[key & (kStrongClusters - 1)];
     for (StrongEntry& e : c.entry) {
-        if (!holds(e, key)) continue;
-        hit.move = e.move;
-        hit.score = e.score;
-        hit.eval = e.eval;
-        hit.depth = e.depth;
-        hit.bound = e.genBound & 3;
-        // Found again by this search: it counts as this search's.
-        if (generationOf(e) != t.generation) {
-            e.genBound = std::uint8_t((e.genBound & 3) | t.generation << 2);
-            ++t.freshStores;
-        }
+        const Words w = load(e);
+        if (!holds(w, key)) continue;
+        hit.move = moveOf(w);
+        hit.score = std::int16_t(w.data >> 32);
+        hit.eval = std::int16_t(w.data >> 48);
+        hit.depth = depthOf(w);
+        hit.bound = boundOf(w);
+        // Found again by this search: it counts as this search's. A store in between
+        // leaves a check word that no longer fits its data: a miss, nothing worse.
+        if (generationOf(w) != t.generation)
+            e.check.store((w.check & ~kGenBoundBits) | std::uint64_t(hit.bound | t.generation << 2),
+                          kRelaxed);
         return true;
     }
     return false;
@@ -57,46 +70,56 @@ void tableStore(StrongTable& t, HashKey key, Move move, int score, int eval, int
     StrongEntry* slot = &c.entry[0];
     int worst = 1 << 30;
     for (StrongEntry& e : c.entry) {
-        if (holds(e, key)) {
+        const Words w = load(e);
+        if (holds(w, key)) {
             slot = &e;
             // A shallower result of the same position keeps the deeper one, unless it is
             // exact or the old one is from an earlier search.
-            if (bound != kBoundExact && depth + 2 < e.depth && ageOf(t, e) == 0) return;
-            if (!isMove(move)) move = e.move;  // the old move still orders this node
+            if (bound != kBoundExact && depth + 2 < depthOf(w) && ageOf(t, w) == 0) return;
+            if (!isMove(move)) move = moveOf(w);  // the old move still orders this node
             break;
         }
         // The least worth keeping: empty, old, or shallow.
-        const int worth = (e.genBound & 3) == kBoundNone ? -(1 << 20) : e.depth - 8 * ageOf(t, e);
+        const int worth = boundOf(w) == kBoundNone ? -(1 << 20) : depthOf(w) - 8 * ageOf(t, w);
         if (worth < worst) {
             worst = worth;
             slot = &e;
         }
     }
-    if (generationOf(*slot) != t.generation || (slot->genBound & 3) == kBoundNone) ++t.freshStores;
-    slot->keyLow = keyLowOf(key);
-    slot->keyHigh = keyHighOf(key);
-    slot->move = isMove(move) ? move : kNoMove;
-    slot->score = std::int16_t(score);
-    slot->eval = std::int16_t(eval < -kEvalBound || eval > kEvalBound ? 0 : eval);
-    slot->depth = std::int8_t(depth < 0 ? 0 : depth > 127 ? 127 : depth);
-    slot->genBound = std::uint8_t(bound | t.generation << 2);
-    t.used = true;
+    const std::uint16_t s16 = std::uint16_t(std::int16_t(score));
+    const std::uint16_t e16 =
+        std::uint16_t(std::int16_t(eval < -kEvalBound || eval > kEvalBound ? 0 : eval));
+    const std::uint64_t data = std::uint64_t(isMove(move) ? move : kNoMove) |
+                               std::uint64_t(s16) << 32 | std::uint64_t(e16) << 48;
+    const std::uint8_t d8 = std::uint8_t(depth < 0 ? 0 : depth > 127 ? 127 : depth);
+    const std::uint64_t check = ((key ^ data) & kKeyBits) | std::uint64_t(d8) << 8 |
+                                std::uint64_t(bound | t.generation << 2);
+    slot->data.store(data, kRelaxed);
+    slot->check.store(check, kRelaxed);
 }
 
 void tableNewSearch(StrongTable& t) {
     t.generation = std::uint8_t((t.generation + 1) & 63);
-    t.freshStores = 0;
+    t.used = true;
 }
 
 void tableClear(StrongTable& t) {
-    if (t.used) std::memset(t.clusters, 0, sizeof t.clusters);
+    if (t.used)
+        for (StrongCluster& c : t.clusters)
+            for (StrongEntry& e : c.entry) {
+                e.check.store(0, kRelaxed);
+                e.data.store(0, kRelaxed);
+            }
     t.used = false;
     t.generation = 0;
-    t.freshStores = 0;
 }
 
 int tablePerMille(const StrongTable& t) {
-    const std::int64_t all = std::int64_t(kStrongClusters) * kClusterEntries;
-    const std::int64_t n = t.freshStores > all ? all : t.freshStores;
-    return int(n * 1000 / all);
+    int fresh = 0;
+    for (int i = 0; i < kSampledClusters; ++i)
+        for (const StrongEntry& e : t.clusters[i].entry) {
+            const Words w = load(e);
+            fresh += boundOf(w) != kBoundNone && generationOf(w) == t.generation;
+        }
+    return fresh * 1000 / (kSampledClusters * kClusterEntries);
 }

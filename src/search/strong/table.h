@@ -1,23 +1,26 @@
 // The strong search's transposition table: owns its clusters of four 16-byte entries,
 // its generation (one step a search) and the probe and store. The classic table keeps
 // other bounds and depths; the two never share an entry. The key tells the side to
-// move and the variant apart (the board's key does neither).
+// move and the variant apart (the board's key does neither). The workers of a search
+// share it without locks: an entry is two words written and read one at a time, and
+// the check word holds the key mixed with the data word, so an entry whose two words
+// come from two different stores fails the key test and is never used.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "position/board.h"
 
 enum : std::uint8_t { kBoundNone = 0, kBoundUpper = 1, kBoundLower = 2, kBoundExact = 3 };
 
+// The data word: bits 0-31 the move, 32-47 the score (relative to the node for mates,
+// scoreToTable), 48-63 the static evaluation (or kNoEval's stand-in). The check word:
+// bits 16-63 the key's bits 16-63 XOR the data word's, bits 8-15 the depth (plies, 0 for
+// the quiescence search), bits 0-1 the bound and 2-7 the generation.
 struct StrongEntry {
-    std::uint32_t keyLow;  // key bits 32-63
-    Move move;
-    std::int16_t score;     // relative to the node for mates (scoreToTable)
-    std::int16_t eval;      // the static evaluation, or kNoEval's stand-in
-    std::int8_t depth;      // plies; 0 for the quiescence search
-    std::uint8_t genBound;  // bits 0-1 bound, bits 2-7 generation
-    std::uint16_t keyHigh;  // key bits 16-31
+    std::atomic<std::uint64_t> check;
+    std::atomic<std::uint64_t> data;
 };
 static_assert(sizeof(StrongEntry) == 16);
 
@@ -30,9 +33,8 @@ constexpr std::uint32_t kStrongClusters = 1u << 18;
 
 struct StrongTable {
     StrongCluster clusters[kStrongClusters];
-    std::uint8_t generation;   // 0..63
-    bool used;                 // stored since the last clear
-    std::int32_t freshStores;  // entries of this generation, for the fill figure
+    std::uint8_t generation;  // 0..63; changed only while no worker searches
+    bool used;                // searched since the last clear
 };
 
 // What a probe found, copied out of the table.
@@ -48,5 +50,6 @@ HashKey tableKey(const Board& b);
 bool tableProbe(StrongTable& t, HashKey key, TableHit& hit);
 void tableStore(StrongTable& t, HashKey key, Move move, int score, int eval, int depth, int bound);
 void tableNewSearch(StrongTable& t);
-void tableClear(StrongTable& t);
-int tablePerMille(const StrongTable& t);  // the current generation's share of the entries
+void tableClear(StrongTable& t);  // only while no worker searches
+// The current generation's share of the entries, counted in the first clusters.
+int tablePerMille(const StrongTable& t);

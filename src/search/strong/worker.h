@@ -6,6 +6,7 @@
 // Nothing in the strong search reaches its state by a global name.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "movegen/movegen.h"
@@ -65,21 +66,25 @@ struct StrongClock {
 struct StrongWorker;
 
 // The engine around the worker. Every pointer may be null (a search without a front
-// end: tests and the benchmark).
+// end: tests and the benchmark). A helper of a search on several threads has only
+// publishCounts and abort: the main worker owns the input, the clock and the reports.
 struct WorkerLinks {
     void (*pollInput)();              // the front end's input hook, called at every node
     void (*waitForInput)();           // blocks until a command has run
     const std::int32_t* stopRequest;  // set by commands: stop at once
     const std::int32_t* sitting;      // bughouse: the engine sits; no time or depth limit
     const double* clockStart;         // when the clock began (ponderhit moves it)
-    std::int64_t* shownNodes;         // the node counts as the front end reads them
-    std::int64_t* shownQuiesces;
+    // Every so many nodes: the counts out, where the front end (or the main worker, for
+    // a helper's) reads them.
+    void (*publishCounts)(StrongWorker&);
     Move* shownRootMove;                // the root move being searched
     void (*reportLine)(StrongWorker&);  // a new best line or a finished iteration
     void (*stopSitting)();              // a mate to give ends sitting
+    const std::atomic<bool>* abort;     // a helper's: the main worker has finished
 };
 
 struct StrongWorker {
+    int index;  // 0: the main worker; 1 and up: the helpers of a search on several threads
     Board board;
     StrongTable* table;
     WorkerLinks links;
@@ -135,7 +140,8 @@ int strongQuiesce(StrongWorker& w, int alpha, int beta, int ply, int qply);
 // limit or a stop; the best move and score are left in w.bestMove and w.bestScore.
 void strongIterate(StrongWorker& w);
 // Gets the worker ready for a search of w.board under limits: counters, clock plan,
-// lines, killers; the tables keep what they hold.
+// lines, killers; the tables keep what they hold (the table's generation is the
+// search's, not a worker's: the dispatch steps it once for all workers).
 void prepareWorker(StrongWorker& w, const SearchLimits& limits);
 
 // ---- The node's shared steps (node.cpp) ----------------------------------------------------
@@ -197,6 +203,11 @@ bool givesCheck(const Board& b, Move m);
 int moveExchange(const Board& b, Move m);
 // Squares between the king of colour c and s, king steps counted.
 int kingDistance(const Board& b, Colour c, Square s);
+
+// ---- Several threads (threads.cpp) -----------------------------------------------------
+// Whether a helper leaves out this iteration: each helper has its own pattern of depths,
+// so that the threads spread over neighbouring depths instead of all searching one.
+bool helperSkipsDepth(const StrongWorker& w, int depth);
 
 // ---- The clock plan (time.cpp) ------------------------------------------------------------
 StrongClock planClock(const SearchLimits& limits, bool crazyhouse);
