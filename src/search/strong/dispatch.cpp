@@ -325,7 +325,7 @@ StrongFixedResult strongSearchFixedDepth(const Board& b, int depth) {
 }
 
 StrongTimedResult strongSearchForTime(const Board& b, int ms) {
-    if (!allocateWorker()) return StrongTimedResult{0, 0, 0};
+    if (!allocateWorker()) return StrongTimedResult{kNoMove, 0, 0, 0};
     StrongWorker& w = *workerMemory;
     copyBoard(b, w.board);
     w.table = tableMemory;
@@ -335,8 +335,8 @@ StrongTimedResult strongSearchForTime(const Board& b, int ms) {
     SearchLimits limits;
     limits.moveTimeMs = ms;
     prepareSearch(w, limits);
-    if (w.rootCount == 0) return StrongTimedResult{0, 0, 0};
+    if (w.rootCount == 0) return StrongTimedResult{kNoMove, 0, 0, 0};
     runSearch(w);
     const Totals t = totalsOf(w);
-    return StrongTimedResult{t.nodes + t.quiesces, nowMs() - start, w.completedDepth};
+    return StrongTimedResult{w.bestMove, t.nodes + t.quiesces, nowMs() - start, w.completedDepth};
 }

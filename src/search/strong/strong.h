@@ -58,6 +58,7 @@ StrongFixedResult strongSearchFixedDepth(const Board& b, int depth);
 // A search of b for about ms milliseconds on the threads of the setting, from the tables
 // as they are, without input or reports: the nodes of all its workers, in how long.
 struct StrongTimedResult {
+    Move move;  // the main worker's; kNoMove without a legal move
     std::int64_t nodes;
     double elapsedMs;
     int completedDepth;  // the main worker's
