@@ -24,12 +24,15 @@ int handFactor(const Board& b, Colour c) {
     return f > 12 ? 12 : f < 2 ? 2 : int(f);
 }
 
+thread_local const BughouseState* evaluationBughouse = &bughouseState;
+
 namespace {
 
 // In bughouse a side without a rook, knight or pawn to drop is short of defence,
 // unless the partner is waiting for pieces anyway or has sent them on their way.
 bool handTermsOff(const Board& b) {
-    return isCrazyhouse(b) || bughouseState.partnerSitting || bughouseState.partnerSaidGo;
+    return isCrazyhouse(b) || evaluationBughouse->partnerSitting ||
+           evaluationBughouse->partnerSaidGo;
 }
 
 constexpr PieceType kShortTypes[3] = {kRook, kKnight, kPawn};

@@ -37,6 +37,11 @@ int kingDanger(const Board& b, Colour c);
 int handFactor(const Board& b, Colour c);
 int boardControl(const Board& b);
 int handShortage(const Board& b);
+// The partner's state the bughouse hand terms follow, on this thread: the engine's own
+// record on the main thread; a helper thread of the strong search points it at a copy
+// taken when its search began, as the partner's tells change the record meanwhile.
+struct BughouseState;
+extern thread_local const BughouseState* evaluationBughouse;
 int opponentHandShortage(const Board& b);
 // Writes the one-line breakdown ("#" for a mated side to move) into text.
 void evalBreakdown(Board& b, char* text, int textSize);

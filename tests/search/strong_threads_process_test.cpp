@@ -209,8 +209,15 @@ TEST(StrongThreadsProcess, EveryPathSetsTheThreadsAndRefusesOtherNumbers) {
     EXPECT_EQ(u.quit(), 0);
 }
 
+// Slowed by a sanitizer, two engines pondering on four threads each while the other
+// thinks would leave the thinker too little of a small machine for a 3-second game: there
+// they think only on their own time (the pondering on four threads has its test above).
 TEST(StrongThreadsSelfPlay, CrazyhouseGamesOnFourThreads) {
-    selfPlay(false, {"search strong", "cores " + std::to_string(fourOrFewer())});
+    std::vector<std::string> setup = {"search strong", "cores " + std::to_string(fourOrFewer())};
+#ifdef MARROWICK_SANITIZED
+    setup.push_back("easy");
+#endif
+    selfPlay(false, setup);
 }
 TEST(StrongThreadsSelfPlay, BughouseGamesOnFourThreadsWithHoldingsFedByTheDriver) {
     selfPlay(true, {"search strong", "cores " + std::to_string(fourOrFewer())}, 30);

@@ -10,7 +10,9 @@
 #include <new>
 #include <thread>
 
+#include "eval/eval.h"
 #include "platform/platform.h"
+#include "position/bughouse.h"
 #include "search/strong/strong.h"
 
 namespace {
@@ -30,6 +32,9 @@ struct Helper {
     StrongWorker* worker;
     JoinableThread thread;
     unsigned seenRound;  // the last search it took part in
+    // The partner's state as the search began, for its evaluation: the tells that change
+    // the engine's own record run on the main thread while the helpers search.
+    BughouseState agreement;
     // Its counts for the main worker's reports, on a cache line of their own.
     alignas(64) std::atomic<std::int64_t> nodes, quiesces, tableHits;
 };
@@ -63,6 +68,7 @@ void publishHelper(StrongWorker& w) {
 
 void* helperLoop(void* arg) {
     Helper& h = *static_cast<Helper*>(arg);
+    evaluationBughouse = &h.agreement;
     Crew& c = crew();
     std::unique_lock<std::mutex> hold(c.lock);
     for (;;) {
@@ -170,6 +176,7 @@ void startHelpers(const StrongWorker& main) {
         w.links.publishCounts = publishHelper;
         w.links.abort = &c.abort;
         prepareWorker(w, limits);
+        h.agreement = bughouseState;
         publishHelper(w);
     }
     {
