@@ -3,7 +3,8 @@
 // the nodes (searches + quiescence nodes) and nodes per second, and prints the total
 // node count once as a signature on standard error: the count is deterministic, so a
 // change in it means the search itself behaves differently, not just faster. The
-// strong search has a signature of its own, on the same positions at its own depths.
+// strong search has a signature of its own, on the same positions at its own depths, and
+// a speed run on several threads (strongThreads/N) that is no signature.
 //
 // The engine's thinking output goes to descriptor 1 and is sent to /dev/null while a
 // search runs. The input poll never reads standard input here: the input ring is put
@@ -288,5 +289,42 @@ void strongSet(benchmark::State& state) {
     setCounters(state, total);
 }
 BENCHMARK(strongSet)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The strong search's speed on several threads: each sample searched for a fixed time
+// from a cleared table on the thread count given, the nodes of all the workers summed.
+// strongThreads/1 against strongThreads/N gives the speed-up; not a signature (the
+// counts depend on the machine and the threads' timing).
+constexpr int kThreadSearchMs = 1500;
+
+void strongThreads(benchmark::State& state) {
+    if (!setStrongThreads(int(state.range(0)))) {
+        state.SkipWithError("more threads than the hardware has");
+        return;
+    }
+    long long total = 0;
+    for (auto _ : state) {
+        total = 0;
+        double seconds = 0;
+        for (int i = 0; i < kSampleCount; ++i) {
+            setUpSample(kSamples[i]);
+            strongClearTables();
+            strongClearHistory();
+            const StrongTimedResult r = strongSearchForTime(gameBoard, kThreadSearchMs);
+            total += r.nodes;
+            seconds += r.elapsedMs / 1000.0;
+        }
+        state.SetIterationTime(seconds);
+    }
+    setStrongThreads(1);
+    setCounters(state, total);
+}
+BENCHMARK(strongThreads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -161,8 +161,8 @@ TEST(StrongThreadsProcess, XboardMoveNowAndForceEndTheSearchAtOnce) {
 // with one error line; a search follows on the threads set.
 TEST(StrongThreadsProcess, EveryPathSetsTheThreadsAndRefusesOtherNumbers) {
     const std::string n = std::to_string(fourOrFewer());
-    const std::string refusal = "Error (cores): use 1 to " + std::to_string(hardwareThreads()) +
-                                ", not ";
+    const std::string refusal =
+        "Error (cores): use 1 to " + std::to_string(hardwareThreads()) + ", not ";
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -174,7 +174,10 @@ TEST(StrongThreadsProcess, EveryPathSetsTheThreadsAndRefusesOtherNumbers) {
         {"command line", {"-cores", n}, "", {}, ""},
         {"settings file", {}, "cores " + n + "\n", {}, ""},
         {"none", {}, "", {"cores 0"}, refusal + "0"},
-        {"too many", {}, "", {"cores " + std::to_string(hardwareThreads() + 1)},
+        {"too many",
+         {},
+         "",
+         {"cores " + std::to_string(hardwareThreads() + 1)},
          refusal + std::to_string(hardwareThreads() + 1)},
         {"a word", {}, "", {"cores many"}, refusal + "many"},
     };

@@ -24,7 +24,9 @@ struct Words {
     std::uint64_t check, data;
 };
 
-inline Words load(const StrongEntry& e) { return Words{e.check.load(kRelaxed), e.data.load(kRelaxed)}; }
+inline Words load(const StrongEntry& e) {
+    return Words{e.check.load(kRelaxed), e.data.load(kRelaxed)};
+}
 inline int boundOf(const Words& w) { return int(w.check & 3); }
 inline int generationOf(const Words& w) { return int((w.check & kGenBoundBits) >> 2); }
 inline int depthOf(const Words& w) { return std::int8_t(w.check >> 8); }
@@ -34,7 +36,9 @@ inline bool holds(const Words& w, HashKey k) {
 }
 
 // How many generations back the entry was written (0: this search).
-inline int ageOf(const StrongTable& t, const Words& w) { return (t.generation - generationOf(w)) & 63; }
+inline int ageOf(const StrongTable& t, const Words& w) {
+    return (t.generation - generationOf(w)) & 63;
+}
 
 }  // namespace
 
