@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -89,6 +90,10 @@ void freeHelper(Helper* h) {
     std::free(h);
 }
 
+// The engine may end inside a search ("quit", the end of the input): the helpers stop
+// before the exit tears anything down.
+void stopHelpersAtExit() { stopHelpers(); }
+
 // Makes or ends helpers until there are n; between searches only. Without the memory
 // or a thread for more, the search runs on those there are.
 void resizeCrew(int n) {
@@ -111,14 +116,20 @@ void resizeCrew(int n) {
         std::lock_guard<std::mutex> hold(c.lock);
         c.keep = n;
     }
+    static bool exitHook = false;
+    if (!exitHook && n > 0) exitHook = std::atexit(stopHelpersAtExit) == 0;
     while (c.count < n) {
         void* wm = std::calloc(1, sizeof(StrongWorker));
-        void* hm = std::calloc(1, sizeof(Helper));
+        // Its counts' cache line needs the alignment calloc does not promise.
+        constexpr std::size_t kHelperBytes =
+            (sizeof(Helper) + alignof(Helper) - 1) / alignof(Helper) * alignof(Helper);
+        void* hm = std::aligned_alloc(alignof(Helper), kHelperBytes);
         if (!wm || !hm) {
             std::free(wm);
             std::free(hm);
             break;
         }
+        std::memset(hm, 0, kHelperBytes);
         Helper* h = new (hm) Helper();
         h->worker = new (wm) StrongWorker();
         h->worker->index = c.count + 1;
