@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -210,6 +211,61 @@ TEST(StrongThreadsProcess, EveryPathSetsTheThreadsAndRefusesOtherNumbers) {
                       ", not \"" + v + "\"");
     }
     EXPECT_EQ(u.quit(), 0);
+}
+
+bool isThinkingLine(const std::string& line) {
+    int a, b, c, d;
+    return std::sscanf(line.c_str(), "%d %d %d %d", &a, &b, &c, &d) == 4;
+}
+int countThinking(const Lines& lines) {
+    int n = 0;
+    for (const std::string& l : lines) n += isThinkingLine(l);
+    return n;
+}
+
+// The end of the input inside a UCI search on four threads: its bestmove goes out, last,
+// and the engine ends with status 0.
+TEST(StrongThreadsProcess, EndOfInputStillGivesTheBestmove) {
+    EngineProcess e;
+    ASSERT_TRUE(startStrongUci(e));
+    e.send("position startpos moves e2e4");
+    e.send("go infinite");
+    bool found = false;
+    e.readUntil("info depth ", 20000, &found);
+    EXPECT_TRUE(found);
+    pauseMs(300);
+    e.closeInput();
+    EXPECT_EQ(e.waitExit(kPromptMs), 0);
+    const Lines all = e.allLines();
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(startsWith(all.back(), "bestmove ")) << all.back();
+    EXPECT_TRUE(sanitizerQuiet(e)) << e.errorOutput();
+}
+
+// Analysis on four threads: lines come, a move made in it starts the analysis of the new
+// position, "exit" ends it, and no line follows.
+TEST(StrongThreadsProcess, AnalysisFollowsTheMovesAndEndsAtExit) {
+    EngineSession e;
+    ASSERT_TRUE(e.start());
+    e.send({"xboard", "cores " + std::to_string(fourOrFewer()), "search strong",
+            "variant crazyhouse", "post", "analyze"});
+    pauseMs(500);
+    EXPECT_GT(countThinking(e.sync()), 0);
+    e.send({"e2e4"});
+    pauseMs(500);
+    const Lines after = e.sync();
+    EXPECT_GT(countThinking(after), 0);
+    // The last line is the new analysis': the pawn has left e2, no line of it holds e2e4.
+    std::string last;
+    for (const std::string& l : after)
+        if (isThinkingLine(l)) last = l;
+    EXPECT_EQ(last.find(" e2e4"), std::string::npos) << last;
+    e.send({"exit"});
+    e.sync();
+    pauseMs(300);
+    EXPECT_EQ(countThinking(e.sync()), 0);
+    e.finish();
+    EXPECT_EQ(e.process.errorOutput(), "");
 }
 
 // Slowed by a sanitizer, two engines pondering on four threads each while the other
