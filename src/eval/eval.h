@@ -1,14 +1,15 @@
-// Evaluation module: owns the square tables, the static evaluation with its terms and
+// Evaluation module: owns the scale of the square tables, the static evaluation with its terms and
 // their printed breakdown, the exchange evaluation, the capture ordering with the
 // stable sort by score it shares with the search, and the tactical tests that steer
 // the search's extensions and reductions (the reduction test among them).
 #pragma once
 
 #include "position/board.h"
+#include "position/values.h"
 
-extern std::int32_t squareTable[2][7][64];
-// Built once, at start-up, with the defactor drawn there: the boards' running square sums
-// are made with these tables, and a later defactor leaves them as they are.
+// The square tables (position/values.h) scaled once, at start-up, by the defactor drawn
+// there: the boards' running square sums are made with these tables, and a later
+// defactor leaves them as they are.
 void buildSquareTables();
 
 // Sorts moves with their scores, highest first; equal scores keep their order.

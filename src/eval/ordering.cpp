@@ -29,8 +29,7 @@ int orderCaptures(const Board& b, Move* list, int& bestGain) {
     for (; n < kMaxMoves && isMove(list[n]); ++n) {
         const Move m = list[n];
         // A push promotion or an en-passant capture has no piece on its to-square.
-        score[n] =
-            b.pieceOn[moveTo(m)] ? staticExchange(b, side, m) : personality.pieceValue[kKnight];
+        score[n] = b.pieceOn[moveTo(m)] ? staticExchange(b, side, m) : pieceValue[kKnight];
     }
     sortByScore(list, score, n);
     bestGain = n > 0 && score[0] > 0 ? score[0] : 0;

@@ -12,7 +12,7 @@ namespace {
 class Ordering : public ::testing::Test {
    protected:
     void SetUp() override { initEngineForTests(); }
-    void TearDown() override { personality.pieceValue[kRook] = 200; }
+    void TearDown() override { pieceValue[kRook] = 200; }
     Board& b = gameBoard;
     Move list[kMaxMoves];
     int count = 0;
@@ -64,9 +64,9 @@ TEST_F(Ordering, GoodCaptureMarginIsInclusive) {
     const char* fen = "4k3/8/2p5/3r4/8/4N3/8/4K3[] w - - 0 1";
     EXPECT_EQ(order(fen), 0);  // 8
     EXPECT_EQ(gain(), 8);
-    personality.pieceValue[kRook] = 192 + goodCaptureMargin;
+    pieceValue[kRook] = 192 + goodCaptureMargin;
     EXPECT_EQ(order(fen), 1);
-    personality.pieceValue[kRook] = 192 + goodCaptureMargin - 1;
+    pieceValue[kRook] = 192 + goodCaptureMargin - 1;
     EXPECT_EQ(order(fen), 0);
     EXPECT_EQ(gain(), goodCaptureMargin - 1);
 }

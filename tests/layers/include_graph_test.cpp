@@ -101,12 +101,7 @@ int layerOf(const std::string& path) {
 // that reads state or calls code owned above it. Remove a row when its include goes;
 // a row whose include is gone fails the test, so the list only shrinks.
 const std::set<std::pair<std::string, std::string>> kKnownUpward = {
-    {"position/board.cpp", "eval/params.h"},     // piece values in the material sum
-    {"position/makemove.cpp", "eval/eval.h"},    // square tables in the square bonus
-    {"position/makemove.cpp", "eval/params.h"},  // piece values in the material sum
-    {"position/verify.cpp", "eval/eval.h"},      // the same sums from scratch
-    {"position/verify.cpp", "eval/params.h"},    // the same sums from scratch
-    {"movegen/legal.cpp", "eval/eval.h"},        // legal lists order their captures
+    {"movegen/legal.cpp", "eval/eval.h"},  // legal lists order their captures
 };
 
 // Core files that still print through the output interface: messages that answer a

@@ -70,10 +70,10 @@ TEST_F(Commands, ParameterCommandsSetTheirParameter) {
         {"capext", &personality.capext},
         {"checkext", &personality.checkext},
         {"forceext", &personality.forceext},
-        {"qvalue", &personality.pieceValue[kQueen]},
-        {"rvalue", &personality.pieceValue[kRook]},
-        {"bvalue", &personality.pieceValue[kBishop]},
-        {"nvalue", &personality.pieceValue[kKnight]},
+        {"qvalue", &pieceValue[kQueen]},
+        {"rvalue", &pieceValue[kRook]},
+        {"bvalue", &pieceValue[kBishop]},
+        {"nvalue", &pieceValue[kKnight]},
         {"bcfactor", &personality.bcfactor},
         {"nkfactor", &personality.nkfactor},
         {"defactor", &personality.defactor},
@@ -99,10 +99,10 @@ TEST_F(Commands, ParametersOutsideTheirRangeAreHeldAtTheNearerEnd) {
         {"capext", &personality.capext, 0, 4},
         {"checkext", &personality.checkext, 0, 4},
         {"forceext", &personality.forceext, 0, 4},
-        {"qvalue", &personality.pieceValue[kQueen], 0, 1000},
-        {"rvalue", &personality.pieceValue[kRook], 0, 1000},
-        {"bvalue", &personality.pieceValue[kBishop], 0, 1000},
-        {"nvalue", &personality.pieceValue[kKnight], 0, 1000},
+        {"qvalue", &pieceValue[kQueen], 0, 1000},
+        {"rvalue", &pieceValue[kRook], 0, 1000},
+        {"bvalue", &pieceValue[kBishop], 0, 1000},
+        {"nvalue", &pieceValue[kKnight], 0, 1000},
         {"bcfactor", &personality.bcfactor, 0, 40},
         {"nkfactor", &personality.nkfactor, 0, 20},
         {"defactor", &personality.defactor, 0, 10},
@@ -131,7 +131,7 @@ TEST_F(Commands, PieceValueChangedMidGameKeepsTheMaterialSumExact) {
     run("force");
     for (const char* m : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a2", "a1a2"}) run(m);
     ASSERT_EQ(historyIndex(gameBoard), 8);
-    const std::int32_t queen = personality.pieceValue[kQueen], rook = personality.pieceValue[kRook];
+    const std::int32_t queen = pieceValue[kQueen], rook = pieceValue[kRook];
     for (const char* command : {"qvalue 97", "rvalue 333", "qvalue 1000"}) {
         SCOPED_TRACE(command);
         run(command);
@@ -144,8 +144,8 @@ TEST_F(Commands, PieceValueChangedMidGameKeepsTheMaterialSumExact) {
     EXPECT_EQ(boardProblem(gameBoard), "");
     run("c3d5");
     EXPECT_EQ(boardProblem(gameBoard), "");
-    personality.pieceValue[kQueen] = queen;
-    personality.pieceValue[kRook] = rook;
+    pieceValue[kQueen] = queen;
+    pieceValue[kRook] = rook;
 }
 
 TEST_F(Commands, ColourCommandsKeepTheTakeBackRecordAndTheKey) {

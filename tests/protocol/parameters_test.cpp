@@ -27,12 +27,10 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
     control.gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
         partnerSet = 0;
     bughouseState.engineSitting = 0;
-    const std::int32_t saved[] = {personality.nullreduct,         personality.capext,
-                                  personality.checkext,           personality.forceext,
-                                  personality.bcfactor,           personality.nkfactor,
-                                  personality.defactor,           personality.pieceValue[kQueen],
-                                  personality.pieceValue[kRook],  personality.pieceValue[kBishop],
-                                  personality.pieceValue[kKnight]};
+    const std::int32_t saved[] = {
+        personality.nullreduct, personality.capext,   personality.checkext, personality.forceext,
+        personality.bcfactor,   personality.nkfactor, personality.defactor, pieceValue[kQueen],
+        pieceValue[kRook],      pieceValue[kBishop],  pieceValue[kKnight]};
     // Full hands and kings in the open, where king danger and board control peak.
     const struct {
         const char* fen;
@@ -69,12 +67,11 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
         }
     }
     personality.sd = 0;
-    std::int32_t* targets[] = {&personality.nullreduct,         &personality.capext,
-                               &personality.checkext,           &personality.forceext,
-                               &personality.bcfactor,           &personality.nkfactor,
-                               &personality.defactor,           &personality.pieceValue[kQueen],
-                               &personality.pieceValue[kRook],  &personality.pieceValue[kBishop],
-                               &personality.pieceValue[kKnight]};
+    std::int32_t* targets[] = {
+        &personality.nullreduct, &personality.capext,   &personality.checkext,
+        &personality.forceext,   &personality.bcfactor, &personality.nkfactor,
+        &personality.defactor,   &pieceValue[kQueen],   &pieceValue[kRook],
+        &pieceValue[kBishop],    &pieceValue[kKnight]};
     for (int i = 0; i < 11; ++i) *targets[i] = saved[i];
     control.ratingDifference = 0;
     control.gameActive = control.forceMode = 0;
