@@ -1,6 +1,7 @@
 // Capture ordering: the capture list sorted by exchange value, best first, with the
-// end of the good captures and the best gain recorded for the threat test; and the
-// stable sort it shares with the root search and pondering.
+// end of the good captures and the best gain recorded for the threat test; the legal
+// list with its captures so ordered; and the stable sort it shares with the root
+// search and pondering.
 #include "eval/eval.h"
 #include "eval/params.h"
 
@@ -36,4 +37,19 @@ int orderCaptures(const Board& b, Move* list, int& bestGain) {
     int good = 0;
     while (good < n && score[good] >= goodCaptureMargin) ++good;
     return good;
+}
+
+int orderedLegalMoves(Board& b, Move* result, const PreferredSquares& preferred, int& bestGain) {
+    // Each generator gets a full list of its own behind the previous one, as in legalMoves.
+    Move scratch[3 * kMaxMoves];
+    int n = generateCaptures(b, scratch);
+    orderCaptures(b, scratch, bestGain);
+    n += generateQuietMoves(b, scratch + n, preferred);
+    n += generateUnderpromotions(b, scratch + n);
+    return keepLegalMoves(b, scratch, n, result);
+}
+
+int orderedLegalMoves(Board& b, Move* result) {
+    int gain;
+    return orderedLegalMoves(b, result, kStartingPreferredSquares, gain);
 }

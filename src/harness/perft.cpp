@@ -70,7 +70,7 @@ std::uint64_t perft(Board& b, int depth) {
 
 std::uint64_t perftDivide(Board& b, int depth, bool stopOnNewInput) {
     Move list[kMaxMoves];
-    const int n = legalMoves(b, list);
+    const int n = orderedLegalMoves(b, list);
     std::uint64_t total = 0;
     stopOnInput = stopOnNewInput;
     perftInterrupted = false;

@@ -10,7 +10,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -97,13 +96,6 @@ int layerOf(const std::string& path) {
     return it == kLayerOf.end() ? -1 : it->second;
 }
 
-// Includes of a higher core layer that are still to be removed: each is a lower module
-// that reads state or calls code owned above it. Remove a row when its include goes;
-// a row whose include is gone fails the test, so the list only shrinks.
-const std::set<std::pair<std::string, std::string>> kKnownUpward = {
-    {"movegen/legal.cpp", "eval/eval.h"},  // legal lists order their captures
-};
-
 // Core files that still print through the output interface: messages that answer a
 // command or report a fault, to become results their callers print. Remove a row when
 // its file stops printing; a row whose file no longer prints fails the test. The
@@ -134,16 +126,15 @@ TEST(IncludeGraph, NoCoreFileIncludesAFrontEnd) {
     }
 }
 
-TEST(IncludeGraph, CoreIncludesPointDownExceptTheKnownOnes) {
-    std::set<std::pair<std::string, std::string>> upward;
-    for (const auto& i : engineIncludes())
-        if (layerOf(i.file) < kFrontEnd && layerOf(i.header) > layerOf(i.file))
-            upward.insert({i.file, i.header});
-    for (const auto& u : upward)
-        EXPECT_TRUE(kKnownUpward.count(u)) << u.first << " includes " << u.second;
-    for (const auto& k : kKnownUpward)
-        EXPECT_TRUE(upward.count(k)) << k.first << " no longer includes " << k.second
-                                     << ": remove its row from kKnownUpward";
+// A lower module reads no state and calls no code owned above it: the board's sums
+// take their weights from position/values.h, and a caller that wants the legal list in
+// search order asks the evaluation for it.
+TEST(IncludeGraph, CoreIncludesPointDown) {
+    for (const auto& i : engineIncludes()) {
+        if (layerOf(i.file) < kFrontEnd) {
+            EXPECT_LE(layerOf(i.header), layerOf(i.file)) << i.file << " includes " << i.header;
+        }
+    }
 }
 
 TEST(IncludeGraph, OnlyTheKnownCoreFilesPrint) {

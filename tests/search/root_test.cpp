@@ -169,7 +169,7 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         gameBoard.timeStamp = nowMs() - (c.byClock ? 100000 : 0);
         copyBoard(gameBoard, searchWorker().board);
         Move list[kMaxMoves];
-        legalMoves(searchWorker().board, list);
+        searchLegalMoves(searchWorker(), list);
         inputResetForTests();
         if (!c.byClock) {
             ASSERT_EQ(inputAcceptBytes("?\n", 2), 2);
