@@ -88,7 +88,7 @@ std::uint64_t perftDivide(Board& b, int depth, bool stopOnNewInput) {
         }
         total += leaves;
         char move[8];
-        moveToText(list[i], move);
+        if (!moveToText(list[i], move)) output(kBadPieceComplaint);
         outputf("%s: %llu\n", move, static_cast<unsigned long long>(leaves));
     }
     stopOnInput = false;

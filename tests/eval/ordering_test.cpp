@@ -26,7 +26,7 @@ class Ordering : public ::testing::Test {
         std::string s;
         char move[8];
         for (int i = 0; i < count; ++i) {
-            moveToText(list[i], move);
+            EXPECT_TRUE(moveToText(list[i], move));
             if (i) s += ' ';
             s += move;
         }

@@ -115,7 +115,7 @@ class TestModes : public ::testing::Test {
             makeMove(b, chosen);
             seen.insert(b.hashKey);
             char move[8];
-            moveToText(chosen, move);
+            EXPECT_TRUE(moveToText(chosen, move));
             text += std::to_string(p / 2 + 1) + (p % 2 ? "a. " : "A. ") + move + " {" +
                     std::to_string(p) + ".5} ";
             if (p % 5 == 0) text += std::to_string(p / 2 + 1) + "B. d4 ";

@@ -1,7 +1,7 @@
 // The engine's layers point one way: platform <- position <- movegen <- eval <- search
 // <- the front ends (protocol, partner, harness, uci). These tests read the include lines of
 // every source file below src/ and fail on an include that points the other way, and
-// on a core file that prints without being one of the few that still do.
+// on a core file that prints.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -96,15 +96,6 @@ int layerOf(const std::string& path) {
     return it == kLayerOf.end() ? -1 : it->second;
 }
 
-// Core files that still print through the output interface: messages that answer a
-// command or report a fault, to become results their callers print. Remove a row when
-// its file stops printing; a row whose file no longer prints fails the test. The
-// search prints nothing: its reports go through its reporter, and the table and the
-// learn file say what became of them to the front end, which prints the messages.
-const std::set<std::string> kStillPrinting = {
-    "movegen/notation.cpp",  // a bad piece or colour given to the notation
-};
-
 TEST(IncludeGraph, ScansTheEngineSources) {
     const auto includes = engineIncludes();
     std::set<std::string> files;
@@ -137,20 +128,19 @@ TEST(IncludeGraph, CoreIncludesPointDown) {
     }
 }
 
-TEST(IncludeGraph, OnlyTheKnownCoreFilesPrint) {
-    std::set<std::string> printing;
-    for (const auto& source : engineSources())
+// No core file prints: a core module returns what it found (a fault among it), and the
+// front end that asked prints the messages. The search's reports go through its
+// reporter; the table and the learn file say what became of them to the front end.
+TEST(IncludeGraph, NoCoreFilePrints) {
+    for (const auto& source : engineSources()) {
         // The platform layer declares the output interface; the layers above it print
         // only through a front end.
-        if (layerOf(source.file) > 0 && layerOf(source.file) < kFrontEnd &&
-            (callsOutput(source.text) ||
-             source.text.find("\"platform/output.h\"") != std::string::npos))
-            printing.insert(source.file);
-    for (const auto& p : printing)
-        EXPECT_TRUE(kStillPrinting.count(p)) << p << " prints: report to the caller instead";
-    for (const auto& k : kStillPrinting)
-        EXPECT_TRUE(printing.count(k)) << k << " no longer prints: remove its row from "
-                                       << "kStillPrinting";
+        if (layerOf(source.file) > 0 && layerOf(source.file) < kFrontEnd) {
+            EXPECT_FALSE(callsOutput(source.text) ||
+                         source.text.find("\"platform/output.h\"") != std::string::npos)
+                << source.file << " prints: report to the caller instead";
+        }
+    }
 }
 
 // The headers through which one front end may reach another: each front end's own

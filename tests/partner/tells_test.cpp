@@ -108,7 +108,7 @@ TEST_F(Tells, MoveTellEndsSittingAndMakesTheEngineMove) {
         EXPECT_EQ(bughouseState.sitAnnounced, 0);
     }
     char text[8];
-    moveToText(bughouseState.partnerMove, text);
+    EXPECT_TRUE(moveToText(bughouseState.partnerMove, text));
     EXPECT_STREQ(text, "g1f3");
 }
 

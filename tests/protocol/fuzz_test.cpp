@@ -321,7 +321,7 @@ struct GameStream {
         const int n = legalMoves(gameBoard, list);
         if (n == 0) return "force";
         char text[8];
-        moveToText(list[pick(n)], text);
+        EXPECT_TRUE(moveToText(list[pick(n)], text));
         return text;
     }
     std::string hand() {

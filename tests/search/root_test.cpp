@@ -91,7 +91,7 @@ TEST_F(Root, DepthLimitOfOneStillPlays) {
     EXPECT_TRUE(isLegalMove(gameBoard, move));
     EXPECT_NE(out.find("fply: 1 "), std::string::npos) << out;
     char text[8];
-    moveToText(move, text);
+    EXPECT_TRUE(moveToText(move, text));
     EXPECT_NE(out.find(std::string("Found move: ") + text + " "), std::string::npos) << out;
 }
 
@@ -190,7 +190,7 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         EXPECT_EQ(move, list[0]);
         EXPECT_EQ(score, 0);
         char text[8];
-        moveToText(move, text);
+        EXPECT_TRUE(moveToText(move, text));
         EXPECT_EQ(out.rfind(std::string("\nFound move: ") + text + " +0 fply: 0 ", 0), 0u) << out;
         control.moveNow = 0;
     }
