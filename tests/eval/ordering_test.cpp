@@ -4,7 +4,7 @@
 
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
 #include "support.h"
 
 namespace {

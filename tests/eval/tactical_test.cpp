@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "eval/eval.h"
-#include "protocol/protocol.h"
 #include "support.h"
 
 namespace {

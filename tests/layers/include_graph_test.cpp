@@ -34,19 +34,24 @@ struct SourceFile {
 };
 
 const fs::path kSourceRoot = fs::path(MARROWICK_SOURCE_DIR) / "src";
+const fs::path kTestRoot = fs::path(MARROWICK_SOURCE_DIR) / "tests";
 
-// Every file below src/, its path relative to src/.
-std::vector<SourceFile> engineSources() {
+// Every source file below root, its path relative to root.
+std::vector<SourceFile> sourcesBelow(const fs::path& root) {
     std::vector<SourceFile> found;
-    for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot)) {
-        if (!entry.is_regular_file()) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
         std::ifstream in(entry.path());
         std::string text, line;
         while (std::getline(in, line)) text += line + "\n";
-        found.push_back({fs::relative(entry.path(), kSourceRoot).generic_string(), text});
+        found.push_back({fs::relative(entry.path(), root).generic_string(), text});
     }
     return found;
 }
+
+// Every file below src/, its path relative to src/.
+std::vector<SourceFile> engineSources() { return sourcesBelow(kSourceRoot); }
 
 // The header of a line '#include "header"' (blanks allowed around the '#'), else "".
 std::string quotedInclude(const std::string& line) {
@@ -60,10 +65,10 @@ std::string quotedInclude(const std::string& line) {
     return end == std::string::npos ? "" : line.substr(i + 1, end - i - 1);
 }
 
-// Every quoted include of every file below src/, as paths relative to src/.
-std::vector<Include> engineIncludes() {
+// Every quoted include of the sources.
+std::vector<Include> includesOf(const std::vector<SourceFile>& sources) {
     std::vector<Include> found;
-    for (const auto& source : engineSources()) {
+    for (const auto& source : sources) {
         std::size_t start = 0;
         for (std::size_t end; (end = source.text.find('\n', start)) != std::string::npos;
              start = end + 1) {
@@ -73,6 +78,9 @@ std::vector<Include> engineIncludes() {
     }
     return found;
 }
+
+// Every quoted include of every file below src/, as paths relative to src/.
+std::vector<Include> engineIncludes() { return includesOf(engineSources()); }
 
 // True when the text calls output or outputf: the name followed by "(" and not part of
 // a longer name.
@@ -164,6 +172,32 @@ TEST(IncludeGraph, FrontEndsMeetOnlyThroughTheirInterfaces) {
                 << i.file << " includes " << i.header << ", no interface of its front end";
         }
     }
+}
+
+// The helpers of the process tests, which start the engine binary and talk to it
+// through its standard input and output: the only front-end folders' headers a test
+// of the core may include.
+const std::set<std::string> kProcessTestHelpers = {
+    "protocol/engine_process.h",
+    "protocol/engine_session.h",
+    "partner/bughouse_session.h",
+};
+
+// A test of position, movegen, eval or search builds what it needs from the core (the
+// shared set-up in tests/support.* among them): only front-end tests install a front
+// end, so that the core can be tested without one.
+TEST(IncludeGraph, CoreTestsIncludeNoFrontEnd) {
+    int scanned = 0;
+    for (const auto& i : includesOf(sourcesBelow(kTestRoot))) {
+        const bool shared = i.file.find('/') == std::string::npos;  // support.h, support.cpp
+        if (!shared && (layerOf(i.file) < 1 || layerOf(i.file) >= kFrontEnd)) continue;
+        ++scanned;
+        if (layerOf(i.header) == kFrontEnd) {
+            EXPECT_TRUE(kProcessTestHelpers.count(i.header))
+                << "tests/" << i.file << " includes " << i.header;
+        }
+    }
+    EXPECT_GT(scanned, 100);
 }
 
 TEST(IncludeGraph, TheOutputCallTestSeesCallsOnly) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
 #include "support.h"
 
 inline const char* const kWalkStarts[] = {

@@ -7,6 +7,7 @@
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/gameboard.h"
 #include "search/search.h"
 #include "search/worker.h"
@@ -23,7 +24,7 @@ std::string run(const std::string& line) {
 class Tells : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         control.analyzeMode = xboardMode = partnerSet = 0;
         run("variant bughouse");
         searchWorker().stop = control.moveNow = 0;

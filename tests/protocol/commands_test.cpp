@@ -10,6 +10,7 @@
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/search.h"
 #include "search/worker.h"
 #include "support.h"
@@ -25,7 +26,7 @@ std::string run(const std::string& line) {
 class Commands : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         control.gameActive = control.forceMode = control.analyzeMode = xboardMode =
             control.learnOn = partnerSet = 0;
         ponderOn = 1;
@@ -464,6 +465,19 @@ TEST_F(Commands, OverLongLineIsRefused) {
     EXPECT_EQ(run("xboard " + std::string(kMaxLineChars, ' ')),
               "Error (line too long): a command line holds at most 510 characters\n");
     EXPECT_EQ(xboardMode, 0);
+}
+
+TEST(ReadDuration, MinutesSecondsAndFractions) {
+    struct Case {
+        const char* text;
+        int unitMs, ms;
+    } cases[] = {
+        {"5", 60000, 300000},      {"0:15", 60000, 15000}, {"1:30", 60000, 90000},
+        {"2:05.5", 60000, 125500}, {"0.5", 60000, 30000},  {"1", 1000, 1000},
+        {"0.25", 1000, 250},       {"12abc", 1000, 12000}, {"", 1000, 0},
+        {"-3", 1000, 0},           {"+2", 1000, 2000},     {"99999999999999", 1000, 1000000000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readDuration(c.text, c.unitMs), c.ms) << c.text;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "partner/partner.h"
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -353,7 +354,7 @@ struct GameStream {
 };
 
 TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
-    initEngineForTests();
+    initXboardForTests();
     ensureHashTables();
     inputResetForTests();
     control.gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
@@ -388,7 +389,7 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     EXPECT_EQ(fault, "") << "seed " << fuzzSeed() << ", after these commands:\n" << trail;
     for (int t = 0; t < 7; ++t) pieceValue[t] = savedValues[t];
     control.gameActive = control.forceMode = 0;
-    initEngineForTests();
+    initXboardForTests();
 }
 
 }  // namespace

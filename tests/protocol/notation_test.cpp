@@ -5,6 +5,7 @@
 #include <string>
 
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "support.h"
 
 namespace {
@@ -111,7 +112,7 @@ TEST(GiveMove, MoveLineOrComplaint) {
 class CoordinateReader : public ::testing::Test {
    protected:
     Board& b = gameBoard;
-    void SetUp() override { initEngineForTests(); }
+    void SetUp() override { initXboardForTests(); }
     Move read(const char* t) { return coordinateToMove(b, t); }
 };
 
@@ -224,7 +225,7 @@ TEST_F(CoordinateReader, NeverReadsPastTheText) {
 class AlgebraicReader : public ::testing::Test {
    protected:
     Board& b = gameBoard;
-    void SetUp() override { initEngineForTests(); }
+    void SetUp() override { initXboardForTests(); }
     // Each case: the text and the coordinate text of the move it names ("" for none).
     struct Case {
         const char* t;

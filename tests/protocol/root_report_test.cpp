@@ -7,6 +7,7 @@
 #include "movegen/movegen.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/control.h"
 #include "search/scores.h"
 #include "search/search.h"
@@ -18,7 +19,7 @@ namespace {
 class Root : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         ensureHashTables();
         ttClear();
         searchWorker().stop = control.searchAgain = control.moveNow = 0;

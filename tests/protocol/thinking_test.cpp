@@ -4,6 +4,7 @@
 #include <string>
 
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/search.h"
 #include "search/worker.h"
 #include "support.h"
@@ -13,7 +14,7 @@ namespace {
 class Thinking : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         copyBoard(gameBoard, searchWorker().board);
         control.analyzeMode = xboardMode = searchWorker().stop = 0;
         searchWorker().state.decisiveMoveNumber = 0;

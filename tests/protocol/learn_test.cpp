@@ -16,6 +16,7 @@
 #include "movegen/movegen.h"
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/gameboard.h"
 #include "search/search.h"
 #include "search/worker.h"
@@ -61,7 +62,7 @@ int learnedValue(const Board& b) {
 class Learning : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         if (!learnTable[0] || ttEntries != 524288) {
             testing::internal::CaptureStdout();
             ttAllocate(kDefaultHashBytes);
@@ -88,7 +89,7 @@ class Learning : public ::testing::Test {
     // Plays plies moves on the game board from a new game, each one to a position not
     // met before in the game, and returns the positions' keys by historyIndex.
     std::vector<HashKey> playGame(int plies) {
-        initEngineForTests();
+        initXboardForTests();
         std::vector<HashKey> keys(plies + 2, 0);
         std::set<HashKey> seen{gameBoard.hashKey};
         keys[1] = gameBoard.hashKey;
