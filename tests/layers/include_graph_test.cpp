@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -198,6 +199,61 @@ TEST(IncludeGraph, CoreTestsIncludeNoFrontEnd) {
         }
     }
     EXPECT_GT(scanned, 100);
+}
+
+// The text with its comments, string literals and character literals blanked out.
+std::string codeOf(const std::string& text) {
+    std::string code = text;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code.compare(i, 2, "//") == 0) {
+            for (; i < code.size() && code[i] != '\n'; ++i) code[i] = ' ';
+        } else if (code.compare(i, 2, "/*") == 0) {
+            const std::size_t end = code.find("*/", i + 2);
+            const std::size_t stop = end == std::string::npos ? code.size() : end + 2;
+            for (; i < stop; ++i) code[i] = ' ';
+            --i;
+        } else if (code[i] == '"' || code[i] == '\'') {
+            const char quote = code[i];
+            for (code[i++] = ' '; i < code.size() && code[i] != quote && code[i] != '\n'; ++i) {
+                if (code[i] == '\\' && i + 1 < code.size()) code[i++] = ' ';
+                code[i] = ' ';
+            }
+            if (i < code.size() && code[i] == quote) code[i] = ' ';
+        }
+    }
+    return code;
+}
+
+// The first of throw, try and catch that the code uses as a word, else "".
+std::string exceptionWord(const std::string& code) {
+    auto isNamePart = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (const char* word : {"throw", "try", "catch"}) {
+        const std::size_t n = std::strlen(word);
+        for (std::size_t at = code.find(word); at != std::string::npos;
+             at = code.find(word, at + 1)) {
+            const bool startsName = at == 0 || !isNamePart(code[at - 1]);
+            const bool endsName = at + n >= code.size() || !isNamePart(code[at + n]);
+            if (startsName && endsName) return word;
+        }
+    }
+    return "";
+}
+
+// The engine is built without exceptions in mind: faults are returned, never thrown.
+TEST(IncludeGraph, NoSourceThrowsOrCatches) {
+    for (const auto& source : engineSources())
+        EXPECT_EQ(exceptionWord(codeOf(source.text)), "") << source.file;
+}
+
+TEST(IncludeGraph, TheExceptionTestSeesCodeOnly) {
+    EXPECT_EQ(exceptionWord(codeOf("    throw 1;")), "throw");
+    EXPECT_EQ(exceptionWord(codeOf("try {\n} catch (...) {}")), "try");
+    EXPECT_EQ(exceptionWord(codeOf("x = 1; } catch(int) {")), "catch");
+    EXPECT_EQ(exceptionWord(codeOf("// try the best targets first\nint retry = 0;")), "");
+    EXPECT_EQ(exceptionWord(codeOf("output(\"try again\\\" throw\"); /* catch */ f('\\'');")), "");
+    EXPECT_EQ(exceptionWord(codeOf("int tryCount, rethrow, catches;")), "");
 }
 
 TEST(IncludeGraph, TheOutputCallTestSeesCallsOnly) {
