@@ -1,3 +1,5 @@
+// The learn file through the xboard front end: its load and save with their
+// messages, the hash tables made anew, and the commands of a running engine.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -18,6 +20,7 @@
 #include "protocol/protocol.h"
 #include "protocol/xboard_fixture.h"
 #include "search/gameboard.h"
+#include "search/learn_tables.h"
 #include "search/search.h"
 #include "search/worker.h"
 #include "support.h"
@@ -40,213 +43,16 @@ void writeFile(const std::string& name, const std::string& bytes) {
 // The file a save of this process writes before it renames it.
 std::string temporaryName() { return kFileName + "." + std::to_string(getpid()) + ".tmp"; }
 
-LearnEntry& entryOf(const Board& b) { return learnTable[b.sideToMove][b.hashKey & learnMask]; }
-
-void plant(const Board& b, int value) {
-    LearnEntry& e = entryOf(b);
-    e.keyMid = std::uint32_t(b.hashKey >> 16);
-    e.keyHigh = std::uint16_t(b.hashKey >> 48);
-    e.value = std::int16_t(value);
-}
-
-// The learned value of a position, or 0 when its entry holds another position.
-int learnedValue(const Board& b) {
-    const LearnEntry& e = entryOf(b);
-    if (e.keyMid != std::uint32_t(b.hashKey >> 16) || e.keyHigh != std::uint16_t(b.hashKey >> 48))
-        return 0;
-    return e.value;
-}
-
-// Each test runs in a fresh directory of its own (the learn file lives in the current
-// directory) with cleared learn tables and learning on in crazyhouse.
-class Learning : public ::testing::Test {
+// On the xboard front end, whose messages the load and the save print.
+class LearnFile : public LearnTables {
    protected:
     void SetUp() override {
-        initXboardForTests();
-        if (!learnTable[0] || ttEntries != 524288) {
-            testing::internal::CaptureStdout();
-            ttAllocate(kDefaultHashBytes);
-            testing::internal::GetCapturedStdout();
-        }
-        for (int i = 0; i < 2; ++i)
-            std::memset(learnTable[i], 0, kLearnEntries * sizeof(LearnEntry));
-        savedLearnOn = control.learnOn;
-        control.learnOn = 1;
-        ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
-        char pattern[] = "/tmp/marrowick-learn-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        LearnTables::SetUp();
+        installXboardFrontEnd();
     }
-    void TearDown() override {
-        control.learnOn = savedLearnOn;
-        searchWorker().state.decisiveMoveNumber = 0;
-        EXPECT_EQ(chdir(oldDir), 0);
-        std::string rm = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(rm.c_str()), 0);
-    }
-
-    // Plays plies moves on the game board from a new game, each one to a position not
-    // met before in the game, and returns the positions' keys by historyIndex.
-    std::vector<HashKey> playGame(int plies) {
-        initXboardForTests();
-        std::vector<HashKey> keys(plies + 2, 0);
-        std::set<HashKey> seen{gameBoard.hashKey};
-        keys[1] = gameBoard.hashKey;
-        Move list[kMaxMoves];
-        for (int p = 0; p < plies; ++p) {
-            const int n = legalMoves(gameBoard, list);
-            Move chosen = kNoMove;
-            for (int k = 0; k < n && !isMove(chosen); ++k) {
-                Move m = list[(p * 7 + k) % n];
-                makeMove(gameBoard, m);
-                if (!seen.count(gameBoard.hashKey)) chosen = m;
-                unmakeMove(gameBoard);
-            }
-            EXPECT_TRUE(isMove(chosen)) << "no new position at ply " << p;
-            EXPECT_EQ(playMove(gameBoard, chosen, 0), 0);
-            seen.insert(gameBoard.hashKey);
-            keys[gameBoard.historyIndex] = gameBoard.hashKey;
-        }
-        return keys;
-    }
-
-    // The learned value of the position the game had at historyIndex h.
-    int valueAt(const std::vector<HashKey>& keys, int h) {
-        Board probe = gameBoard;
-        probe.hashKey = keys[h];
-        probe.sideToMove = (h - 1) % 2;
-        return learnedValue(probe);
-    }
-
-    char oldDir[4096];
-    std::string dir;
-    int savedLearnOn = 0;
 };
 
-// The amounts a result teaches: each learned position gets the previous amount minus
-// previous / (t / 2); then every value decays by v / 100.
-std::vector<int> amountsFrom(int first, int t, int count) {
-    std::vector<int> amounts;
-    int a = first;
-    for (int i = 0; i < count; ++i) {
-        amounts.push_back(a);
-        a -= a / (t / 2 > 0 ? t / 2 : 1);
-    }
-    return amounts;
-}
-
-TEST_F(Learning, WinAsWhiteTeachesTheEngineMovesUpToTheDecisivePointNewestFirst) {
-    std::vector<HashKey> keys = playGame(46);  // historyIndex 47 at the end
-    setEngineColour(gameBoard, kWhite);
-    searchWorker().state.decisiveMoveNumber = 41;
-    Board unrelated = gameBoard;
-    unrelated.hashKey ^= 0x123456789ABCDEFull;
-    plant(unrelated, 500);
-
-    learnFromResult(gameBoard, 120);
-
-    EXPECT_EQ(gameBoard.historyIndex, 1);  // the whole game has been taken back
-    EXPECT_EQ(boardProblem(gameBoard), "");
-    EXPECT_EQ(searchWorker().state.decisiveMoveNumber, 41);
-    const std::vector<int> amounts = amountsFrom(120, 41, 20);
-    ASSERT_EQ(std::vector<int>(amounts.begin(), amounts.begin() + 4),
-              (std::vector<int>{120, 114, 109, 104}));
-    for (int i = 0; i < 20; ++i) {
-        const int h = 40 - 2 * i;  // black to move: after an engine (white) move
-        EXPECT_EQ(valueAt(keys, h), amounts[i] - amounts[i] / 100) << "historyIndex " << h;
-    }
-    for (int h = 42; h <= 47; ++h) EXPECT_EQ(valueAt(keys, h), 0) << "after the decisive point";
-    for (int h = 1; h <= 41; h += 2) EXPECT_EQ(valueAt(keys, h), 0) << "white to move " << h;
-    EXPECT_EQ(learnedValue(unrelated), 495);  // decay reaches every entry
-}
-
-TEST_F(Learning, VerdictSignAndDecisivePointShapeTheAmounts) {
-    struct Case {
-        int decisive;  // decisiveMoveNumber before the result
-        int amount;    // as the result command computes it
-        Colour engine;
-        int storedDecisive;
-        int firstLearned;  // historyIndex of the newest learned position
-        int first;         // the amount it receives, before decay
-    };
-    const Case cases[] = {
-        {41, -120, kWhite, 41, 30, -40},    // a loss after ":-))": a third
-        {-41, 120, kWhite, 41, 30, 40},     // a win after ":-((": a third
-        {-41, -120, kWhite, 41, 30, -120},  // a loss after ":-((": in full
-        {0, 120, kWhite, 31, 30, 120},      // no verdict: the whole game, t = 31
-        {0, 20, kBlack, 31, 29, 20},      // rating difference +500, a win; 31 is the final position
-        {0, -220, kBlack, 31, 29, -220},  // rating difference +500, a loss
-        {-20, 120, kBlack, 20, 19, 40},   // ":-((" at 20: a third, up to move 20
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "decisive " << c.decisive << " amount " << c.amount);
-        for (int i = 0; i < 2; ++i)
-            std::memset(learnTable[i], 0, kLearnEntries * sizeof(LearnEntry));
-        std::vector<HashKey> keys = playGame(30);
-        setEngineColour(gameBoard, c.engine);
-        searchWorker().state.decisiveMoveNumber = c.decisive;
-        learnFromResult(gameBoard, c.amount);
-        EXPECT_EQ(searchWorker().state.decisiveMoveNumber, c.storedDecisive);
-        const std::vector<int> amounts = amountsFrom(c.first, c.storedDecisive, 16);
-        for (int i = 0; c.firstLearned - 2 * i >= 1; ++i) {
-            const int h = c.firstLearned - 2 * i;
-            EXPECT_EQ(valueAt(keys, h), amounts[i] - amounts[i] / 100) << "historyIndex " << h;
-        }
-        EXPECT_EQ(valueAt(keys, c.firstLearned + 1), 0);
-    }
-}
-
-TEST_F(Learning, DecisivePointAtTheFirstMoveLearnsOnlyTheStartPosition) {
-    std::vector<HashKey> keys = playGame(10);
-    setEngineColour(gameBoard, kBlack);
-    searchWorker().state.decisiveMoveNumber = 1;  // t / 2 is 0: the shrinking must not divide by it
-    learnFromResult(gameBoard, 120);
-    EXPECT_EQ(valueAt(keys, 1), 119);
-    for (int h = 2; h <= 11; ++h) EXPECT_EQ(valueAt(keys, h), 0);
-}
-
-TEST_F(Learning, DecayLeavesSmallValuesAndTakesOnePercentOfLargeOnes) {
-    const int before[] = {250, 99, -99, -250, 1000, 0, 32767, -32768};
-    const int after[] = {248, 99, -99, -248, 990, 0, 32440, -32441};
-    for (int i = 0; i < 8; ++i) learnTable[i % 2][1000 + i].value = std::int16_t(before[i]);
-    learnDecay();
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(learnTable[i % 2][1000 + i].value, after[i]) << before[i];
-}
-
-TEST_F(Learning, LearnedValuesHoldAtTheEndsOfTheirRange) {
-    std::vector<HashKey> keys = playGame(4);
-    Board top = gameBoard;
-    top.hashKey = keys[4];
-    top.sideToMove = kBlack;
-    plant(top, 32700);  // receives the full 120
-    setEngineColour(gameBoard, kWhite);
-    searchWorker().state.decisiveMoveNumber = 0;
-    learnFromResult(gameBoard, 120);
-    EXPECT_EQ(learnedValue(top), 32767 - 32767 / 100);  // not wrapped to a negative value
-}
-
-TEST_F(Learning, ProbeGivesATenthOfTheValueOnlyForItsOwnPositionAndSide) {
-    Board& b = gameBoard;
-    plant(b, 250);
-    EXPECT_EQ(learnProbe(b), 25);
-    plant(b, -255);
-    EXPECT_EQ(learnProbe(b), -25);  // truncated toward zero
-    control.learnOn = 0;
-    EXPECT_EQ(learnProbe(b), 0);
-    control.learnOn = 1;
-    selectBughouse(b);
-    EXPECT_EQ(learnProbe(b), 0);  // bughouse learns nothing and uses nothing
-    selectCrazyhouse(b);
-    Board other = b;
-    other.sideToMove = kBlack;
-    EXPECT_EQ(learnProbe(other), 0);
-    other = b;
-    other.hashKey ^= HashKey(1) << 40;  // same index, other key bits
-    EXPECT_EQ(learnProbe(other), 0);
-}
-
-TEST_F(Learning, FirstLoadCreatesAnEmptyFileOfTheFullSize) {
+TEST_F(LearnFile, FirstLoadCreatesAnEmptyFileOfTheFullSize) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(loadLearnFile(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Created empty learn file.\n\n");
@@ -258,7 +64,7 @@ TEST_F(Learning, FirstLoadCreatesAnEmptyFileOfTheFullSize) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-TEST_F(Learning, SavedFileIsLittleEndianInIndexOrderAndLoadsBack) {
+TEST_F(LearnFile, SavedFileIsLittleEndianInIndexOrderAndLoadsBack) {
     LearnEntry& a = learnTable[0][5];
     a.unused0 = 0x0201;
     a.value = -2;
@@ -292,7 +98,7 @@ TEST_F(Learning, SavedFileIsLittleEndianInIndexOrderAndLoadsBack) {
 }
 
 // Each damaged file is kept under a name of its own: a later one never overwrites it.
-TEST_F(Learning, FileOfTheWrongSizeIsReportedKeptAsideAndNotLoaded) {
+TEST_F(LearnFile, FileOfTheWrongSizeIsReportedKeptAsideAndNotLoaded) {
     const struct {
         long size;
         const char* aside;
@@ -328,7 +134,7 @@ TEST_F(Learning, FileOfTheWrongSizeIsReportedKeptAsideAndNotLoaded) {
 
 // A file that exists but cannot be opened (here a link to itself) is moved aside
 // rather than replaced by the next save.
-TEST_F(Learning, UnreadableFileIsKeptAsideAndNotLoaded) {
+TEST_F(LearnFile, UnreadableFileIsKeptAsideAndNotLoaded) {
     ASSERT_EQ(symlink(kFileName.c_str(), kFileName.c_str()), 0);
     learnTable[1][5].value = 9;
     testing::internal::CaptureStdout();
@@ -346,7 +152,7 @@ TEST_F(Learning, UnreadableFileIsKeptAsideAndNotLoaded) {
     EXPECT_EQ(long(readFile(kFileName).size()), kFileBytes);
 }
 
-TEST_F(Learning, SpecialFileIsNotLoadedAndDoesNotBlock) {
+TEST_F(LearnFile, SpecialFileIsNotLoadedAndDoesNotBlock) {
     ASSERT_EQ(mkfifo(kFileName.c_str(), 0600), 0);  // nobody ever writes into it
     testing::internal::CaptureStdout();
     EXPECT_EQ(loadLearnFile(), -1);
@@ -354,7 +160,7 @@ TEST_F(Learning, SpecialFileIsNotLoadedAndDoesNotBlock) {
               "Error (learn file): " + kFileName + " is not a regular file; it is not loaded\n");
 }
 
-TEST_F(Learning, TemporaryFileIsTheProcessOwn) {
+TEST_F(LearnFile, TemporaryFileIsTheProcessOwn) {
     // The name another engine in the same directory would use is taken.
     ASSERT_EQ(mkdir((kFileName + ".tmp").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((kFileName + "." + std::to_string(getpid() + 1) + ".tmp").c_str(), 0700), 0);
@@ -365,7 +171,7 @@ TEST_F(Learning, TemporaryFileIsTheProcessOwn) {
     EXPECT_EQ(long(readFile(kFileName).size()), kFileBytes);
 }
 
-TEST_F(Learning, FailedSaveKeepsTheOldFileAndSaysSoOnce) {
+TEST_F(LearnFile, FailedSaveKeepsTheOldFileAndSaysSoOnce) {
     const std::string old = "what was learned before";
     writeFile(kFileName, old);
     // A directory where the new file would be written makes the write fail.
@@ -379,7 +185,7 @@ TEST_F(Learning, FailedSaveKeepsTheOldFileAndSaysSoOnce) {
     EXPECT_EQ(readFile(kFileName), old);
 }
 
-TEST_F(Learning, RecreatingTheHashTablesKeepsWhatWasLearned) {
+TEST_F(LearnFile, RecreatingTheHashTablesKeepsWhatWasLearned) {
     plant(gameBoard, 250);
     LearnEntry* before[2] = {learnTable[0], learnTable[1]};
     testing::internal::CaptureStdout();
