@@ -3,27 +3,69 @@
 #include <gtest/gtest.h>
 
 #include "eval/eval.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
+#include "search/control.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/worker.h"
 
-void initEngineForTests() {
+ReportLog reportLog;
+
+namespace {
+
+const SearchReporter kCoreTestReporter = {
+    [](const ThinkingReport& r) {
+        ++reportLog.thinking;
+        reportLog.lastLine.assign(r.line, r.line + r.lineLength);
+        reportLog.lastThinking = r;
+        reportLog.lastThinking.line = reportLog.lastLine.data();
+        reportLog.lastThinking.after = nullptr;
+    },
+    [](const StatusReport&) { ++reportLog.status; },
+    [] { ++reportLog.noMove; },
+    [](int, int, Move) { ++reportLog.alreadySearched; },
+    [](const FoundMoveReport& r) {
+        ++reportLog.foundMove;
+        reportLog.lastFound = r;
+    },
+    [](Move, int, int, int) { ++reportLog.pondering; },
+    [] { ++reportLog.ponderEnd; },
+};
+
+// The tables and the parameters, once per test program.
+void buildTablesOnce() {
     static bool built = false;
-    if (!built) {
-        seedRandom(12345);
-        defaultPersonality();
-        personality.defactor = 3;
-        personality.nkfactor = 5;
-        personality.nullreduct = 2;
-        buildTables();
-        buildSquareTables();
-        // The front end that every in-process test searches and plays with, unless it
-        // sets its own hooks.
-        installXboardFrontEnd();
-        built = true;
-    }
+    if (built) return;
+    seedRandom(12345);
+    defaultPersonality();
+    personality.defactor = 3;
+    personality.nkfactor = 5;
+    personality.nullreduct = 2;
+    buildTables();
+    buildSquareTables();
+    installCoreTestHooks();
+    built = true;
+}
+
+void newCrazyhouseGameBoard() {
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
+}
+
+}  // namespace
+
+void installCoreTestHooks() {
+    reportLog = ReportLog{};
+    searchHooks = SearchHooks{[] {}, [] { searchWorker().stop = 1; }};
+    searchReporter = kCoreTestReporter;
+    gameBoardHooks =
+        GameBoardHooks{[](Move m) { reportLog.givenMoves.push_back(m); }, [](Board&) {}};
+}
+
+void initEngineForTests() {
+    buildTablesOnce();
+    installCoreTestHooks();
+    newCrazyhouseGameBoard();
 }
 
 void ensureHashTables() {
@@ -34,7 +76,8 @@ void ensureHashTables() {
 }
 
 void setUpFen(Board& b, const std::string& fen, bool bughouse) {
-    initEngineForTests();
+    buildTablesOnce();
+    newCrazyhouseGameBoard();
     newGame(b);
     if (bughouse)
         selectBughouse(b);

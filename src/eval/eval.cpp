@@ -9,6 +9,8 @@
 #include "eval/params.h"
 #include "position/bughouse.h"
 
+void buildSquareTables() { scaleSquareTables(personality.defactor); }
+
 int boardControl(const Board& b) {
     int c = 0;
     for (Square s = 16; s < 56; ++s) c += b.attackCount[kWhite][s] - b.attackCount[kBlack][s];
@@ -18,8 +20,7 @@ int boardControl(const Board& b) {
 int handFactor(const Board& b, Colour c) {
     // Wide sum: bughouse hands and piece values arrive from outside without bounds.
     std::int64_t h = 0;
-    for (PieceType t = kPawn; t <= kQueen; ++t)
-        h += std::int64_t(personality.pieceValue[t]) * b.hand[c][t];
+    for (PieceType t = kPawn; t <= kQueen; ++t) h += std::int64_t(pieceValue[t]) * b.hand[c][t];
     std::int64_t f = h / 80 + 2;
     return f > 12 ? 12 : f < 2 ? 2 : int(f);
 }
@@ -43,8 +44,8 @@ int handShortage(const Board& b) {
     if (handTermsOff(b)) return 0;
     int v = 0;
     for (PieceType t : kShortTypes) {
-        if (b.hand[kBlack][t] == 0) v += personality.pieceValue[t];
-        if (b.hand[kWhite][t] == 0) v -= personality.pieceValue[t];
+        if (b.hand[kBlack][t] == 0) v += pieceValue[t];
+        if (b.hand[kWhite][t] == 0) v -= pieceValue[t];
     }
     return v;
 }
@@ -54,7 +55,7 @@ int opponentHandShortage(const Board& b) {
     const Colour o = opposite(b.sideToMove);
     int v = 0;
     for (PieceType t : kShortTypes)
-        if (b.hand[o][t] == 0) v += personality.pieceValue[t];
+        if (b.hand[o][t] == 0) v += pieceValue[t];
     return v;
 }
 

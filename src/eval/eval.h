@@ -1,14 +1,17 @@
-// Evaluation module: owns the square tables, the static evaluation with its terms and
-// their printed breakdown, the exchange evaluation, the capture ordering with the
-// stable sort by score it shares with the search, and the tactical tests that steer
-// the search's extensions and reductions (the reduction test among them).
+// Evaluation module: owns the scale of the square tables, the static evaluation with
+// its terms and their printed breakdown, the exchange evaluation, the capture ordering
+// (of capture lists and of the legal list) with the stable sort by score it shares
+// with the search, and the tactical tests that steer the search's extensions and
+// reductions (the reduction test among them).
 #pragma once
 
+#include "movegen/movegen.h"
 #include "position/board.h"
+#include "position/values.h"
 
-extern std::int32_t squareTable[2][7][64];
-// Built once, at start-up, with the defactor drawn there: the boards' running square sums
-// are made with these tables, and a later defactor leaves them as they are.
+// The square tables (position/values.h) scaled once, at start-up, by the defactor drawn
+// there: the boards' running square sums are made with these tables, and a later
+// defactor leaves them as they are.
 void buildSquareTables();
 
 // Sorts moves with their scores, highest first; equal scores keep their order.
@@ -20,6 +23,11 @@ int staticExchange(const Board& b, Colour c, Move m);
 // threat test of the moves that follow. Returns the index of the first move after the
 // good captures.
 int orderCaptures(const Board& b, Move* list, int& bestGain);
+// The legal list in the order the searches try root moves: legalMoves' list with its
+// captures ordered by orderCaptures (bestGain as there), the quiet moves led by the
+// preferred squares. The two-argument form uses the starting preferred squares.
+int orderedLegalMoves(Board& b, Move* result, const PreferredSquares& preferred, int& bestGain);
+int orderedLegalMoves(Board& b, Move* result);
 
 // The terms of the static evaluation, from White's side. eval is their sum, read from
 // the side to move; the printed breakdown shows all but the hand shortage.

@@ -30,13 +30,12 @@ int staticExchange(const Board& b, Colour c, Move m) {
     // counts are exact): no recapture, the capture wins the piece. About a third of
     // the captures the search scores end here, without building the attacker set.
     const Colour o = opposite(c);
-    if (b.attackCount[o][t] == 0 && !(xray & b.colourPieces[o]))
-        return personality.pieceValue[b.pieceOn[t]];
+    if (b.attackCount[o][t] == 0 && !(xray & b.colourPieces[o])) return pieceValue[b.pieceOn[t]];
 
     // One balance per capture; every capture uses up a distinct piece of the board.
     int balance[65];
-    balance[0] = personality.pieceValue[b.pieceOn[t]];
-    int victim = personality.pieceValue[b.pieceOn[f & 63]];
+    balance[0] = pieceValue[b.pieceOn[t]];
+    int victim = pieceValue[b.pieceOn[f & 63]];
     Bitboard attackers = (attackersOf(b, t) & ~squareBit[f]) | xray;
     const Bitboard* tp = b.typePieces;
     int sign = -1, n = 1;
@@ -55,7 +54,7 @@ int staticExchange(const Board& b, Colour c, Move m) {
         balance[n] = balance[n - 1] + sign * victim;
         ++n;
         const Square s = lowestSquare(chosen);
-        victim = personality.pieceValue[b.pieceOn[s]];
+        victim = pieceValue[b.pieceOn[s]];
         attackers ^= chosen;
         sign = -sign;
         attackers |= xrayBehind(b, t, s);

@@ -10,6 +10,7 @@ Personality personality;
 
 void defaultPersonality() {
     personality = Personality{};
+    defaultPieceValues();
     // The draws come in this order from the engine's one random source.
     personality.nullreduct = randomDraw() % 3 + 1;
     personality.nkfactor = randomDraw() % 5 + 3;
@@ -25,10 +26,10 @@ const ParameterRange parameterRanges[] = {
     {"capext", &personality.capext, 0, 4},  // at most one ply each
     {"checkext", &personality.checkext, 0, 4},
     {"forceext", &personality.forceext, 0, 4},
-    {"qvalue", &personality.pieceValue[kQueen], 0, 1000},  // at most ten pawns
-    {"rvalue", &personality.pieceValue[kRook], 0, 1000},
-    {"bvalue", &personality.pieceValue[kBishop], 0, 1000},
-    {"nvalue", &personality.pieceValue[kKnight], 0, 1000},
+    {"qvalue", &pieceValue[kQueen], 0, 1000},  // at most ten pawns
+    {"rvalue", &pieceValue[kRook], 0, 1000},
+    {"bvalue", &pieceValue[kBishop], 0, 1000},
+    {"nvalue", &pieceValue[kKnight], 0, 1000},
     {"bcfactor", &personality.bcfactor, 0, 40},
     {"nkfactor", &personality.nkfactor, 0, 20},
     {"defactor", &personality.defactor, 0, 10},

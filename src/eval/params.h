@@ -9,9 +9,11 @@
 
 #include <cstdint>
 
+#include "position/values.h"
+
 struct Personality {
-    // What each piece type is worth, by PieceType (pawn = 100).
-    std::int32_t pieceValue[7] = {0, 100, 200, 192, 195, 390, 0};
+    // The piece values are parameters too (qvalue, rvalue, bvalue, nvalue): they live
+    // with the board's running sums, in position/values.h.
 
     // Evaluation weights: board control, king danger, the square tables' scale.
     std::int32_t bcfactor = 10;
@@ -30,8 +32,8 @@ struct Personality {
     std::int32_t sd = 0;
 };
 extern Personality personality;
-// Every parameter back to its default; nullreduct, nkfactor and defactor are drawn at
-// random.
+// Every parameter back to its default, the piece values too; nullreduct, nkfactor and defactor are
+// drawn at random.
 void defaultPersonality();
 // The values a parameter command accepts; a value outside is held at the nearer end.
 struct ParameterRange {

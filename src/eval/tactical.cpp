@@ -22,10 +22,10 @@ int threatAfterMove(const Board& b, Square t, int gain) {
     // An outnumbered piece, or a queen under any attack, threatens nothing it can keep.
     if (attacks(b, s, t) > attacks(b, m, t)) return 0;
     if (b.pieceOn[t] == kQueen && attacks(b, s, t) != 0) return 0;
-    const int moverValue = personality.pieceValue[b.pieceOn[t]];
+    const int moverValue = pieceValue[b.pieceOn[t]];
     for (Bitboard hit = b.touchedSquares[h] & b.colourPieces[s]; hit; hit &= hit - 1) {
         const Square u = lowestSquare(hit);
-        const int value = personality.pieceValue[b.pieceOn[u]];
+        const int value = pieceValue[b.pieceOn[u]];
         if (attacks(b, s, u) == 0 && attacks(b, m, u) == 1 && value > gain + kThreatMargin)
             return 1;
         if (value > gain + moverValue + kThreatMargin) return 1;
@@ -42,11 +42,11 @@ int escapeOrDefence(const Board& b, Square f, Square t) {
         return 1;
     const Bitboard defended = b.colourPieces[m] & b.touchedSquares[h] & b.touchedSquares[h - 1];
     if (!defended || attacks(b, s, t) != 0) return 0;
-    const int moverValue = personality.pieceValue[movePiece(b.moveHistory[h - 1])];
+    const int moverValue = pieceValue[movePiece(b.moveHistory[h - 1])];
     for (Bitboard x = defended; x; x &= x - 1) {
         const Square u = lowestSquare(x);
         if (attacks(b, s, u) == 1 && attacks(b, m, u) == 1 &&
-            personality.pieceValue[b.pieceOn[u]] + kThreatMargin < moverValue)
+            pieceValue[b.pieceOn[u]] + kThreatMargin < moverValue)
             return 1;
     }
     return 0;
@@ -72,6 +72,6 @@ int standPatAllowed(const Board& b) {
     // Fewer than two moves made: there is no pair of moves to the same square.
     if (h < 2) return 1;
     if (moveTo(b.moveHistory[h - 1]) != moveTo(b.moveHistory[h - 2])) return 1;
-    return personality.pieceValue[b.undo[h - 2].capturedPiece] >
-           personality.pieceValue[b.undo[h - 1].capturedPiece] - kStandPatMargin;
+    return pieceValue[b.undo[h - 2].capturedPiece] >
+           pieceValue[b.undo[h - 1].capturedPiece] - kStandPatMargin;
 }

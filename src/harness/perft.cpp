@@ -70,7 +70,7 @@ std::uint64_t perft(Board& b, int depth) {
 
 std::uint64_t perftDivide(Board& b, int depth, bool stopOnNewInput) {
     Move list[kMaxMoves];
-    const int n = legalMoves(b, list);
+    const int n = orderedLegalMoves(b, list);
     std::uint64_t total = 0;
     stopOnInput = stopOnNewInput;
     perftInterrupted = false;
@@ -88,7 +88,7 @@ std::uint64_t perftDivide(Board& b, int depth, bool stopOnNewInput) {
         }
         total += leaves;
         char move[8];
-        moveToText(list[i], move);
+        if (!moveToText(list[i], move)) output(kBadPieceComplaint);
         outputf("%s: %llu\n", move, static_cast<unsigned long long>(leaves));
     }
     stopOnInput = false;

@@ -57,7 +57,7 @@ void searchHere() {
     Move move = kNoMove;
     thinkAndMove(move);
     char text[8];
-    moveToText(move, text);
+    if (!moveToText(move, text)) output(kBadPieceComplaint);
     outputf("Marrowick suggests:%s\n\n", text);
 }
 

@@ -1,7 +1,7 @@
 // The exact tests: the legal move list (by making every pseudo-legal move), the
 // legality of one move word, check, and mate with bughouse's rule that a check a
-// dropped piece could block is no mate.
-#include "eval/eval.h"
+// dropped piece could block is no mate. The list keeps the generators' order: a caller
+// that tries the moves in order sorts the captures itself (eval's orderedLegalMoves).
 #include "movegen/movegen.h"
 
 int checkCount(const Board& b, Colour c) { return b.attackCount[opposite(c)][b.kingSquare[c]]; }
@@ -30,8 +30,6 @@ int legalMoves(Board& b, Move* result) {
     // combined list never cuts what the single lists hold.
     Move scratch[3 * kMaxMoves];
     int n = generateCaptures(b, scratch);
-    int gain;
-    orderCaptures(b, scratch, gain);
     n += generateQuietMoves(b, scratch + n);
     n += generateUnderpromotions(b, scratch + n);
     return keepLegalMoves(b, scratch, n, result);

@@ -80,7 +80,9 @@ Bitboard pinnedPieces(const Board& b, Colour c);
 inline Bitboard lineThrough(Square a, Square b) { return pathTo[a][b] | beyond[a][b]; }
 
 // Exact tests. They make and unmake moves on the board and leave it as they found it.
-int legalMoves(Board& b, Move* result);  // result: kMaxMoves words, no end mark
+// The legal list: captures and push promotions as generated, quiet moves and drops,
+// under-promotions; result: kMaxMoves words, no end mark.
+int legalMoves(Board& b, Move* result);
 // The legal moves among the n pseudo-legal moves of list, in their order (at most
 // kMaxMoves); the moves are made and unmade on b.
 int keepLegalMoves(Board& b, const Move* list, int n, Move* result);

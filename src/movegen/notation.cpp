@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "movegen/movegen.h"
-#include "platform/output.h"
 
 namespace {
 
@@ -36,39 +35,37 @@ constexpr Square kE1 = 32, kE8 = 39, kC1 = 16, kC8 = 23, kG1 = 48, kG8 = 55;
 
 }  // namespace
 
-char pieceToChar(PieceType t) {
-    if (t >= kPawn && t <= kKing) return kPieceLetters[t];
-    output("Bad piece in pieceToChar()\n");
-    return ' ';
-}
+char pieceToChar(PieceType t) { return t >= kPawn && t <= kKing ? kPieceLetters[t] : ' '; }
 
-char colorToChar(Colour c) {
-    if (c == kWhite) return 'W';
-    if (c == kBlack) return 'B';
-    output("Bad color in colorToChar()\n");
-    return ' ';
-}
+char colorToChar(Colour c) { return c == kWhite ? 'W' : c == kBlack ? 'B' : ' '; }
 
-void moveToText(Move m, char* text) {
+bool moveToText(Move m, char* text) {
     text[0] = '\0';
-    if (!isMove(m)) return;
+    if (!isMove(m)) return true;
     Square from = moveFrom(m), to = moveTo(m);
     // A to-field off the board has no square name, drop or not.
-    if (to >= 64) return;
+    if (to >= 64) return true;
     int n = 0;
+    bool lettered = true;
+    auto letter = [&lettered](PieceType t) {
+        const char c = pieceToChar(t);
+        if (c == ' ') lettered = false;
+        return c;
+    };
     if (from == kDropFrom) {
-        text[n++] = pieceToChar(movePiece(m));
+        text[n++] = letter(movePiece(m));
         text[n++] = '@';
     } else if (from > kDropFrom) {
-        return;
+        return true;
     } else {
         text[n++] = char('a' + fileOf(from));
         text[n++] = char('1' + rankOf(from));
     }
     text[n++] = char('a' + fileOf(to));
     text[n++] = char('1' + rankOf(to));
-    if (from != kDropFrom && movePromotion(m) != 0) text[n++] = pieceToChar(movePromotion(m));
+    if (from != kDropFrom && movePromotion(m) != 0) text[n++] = letter(movePromotion(m));
     text[n] = '\0';
+    return lettered;
 }
 
 Move coordinateToMove(const Board& b, const char* t) {

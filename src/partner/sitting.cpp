@@ -58,7 +58,7 @@ void searchPass(Move& move, int& score) {
 
 void announceSitting(Move move, int score) {
     char text[8];
-    moveToText(move, text);
+    if (!moveToText(move, text)) output(kBadPieceComplaint);
     outputf(
         "tellics ptell sitting (%s%s). Tell me \"sitting\" if no stuff comes for me or \"go\" "
         "to make one move .\n",

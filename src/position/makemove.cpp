@@ -2,9 +2,8 @@
 // the piece operations: the only code that changes the board's views piece by piece.
 #include <cstring>
 
-#include "eval/eval.h"
-#include "eval/params.h"
 #include "position/board.h"
+#include "position/values.h"
 
 namespace {
 
@@ -35,19 +34,19 @@ inline void flipOccupancy(Board& b, Square s) {
 
 inline void sumsGain(Board& b, Colour c, PieceType t, Square s) {
     if (c == kWhite) {
-        b.material += personality.pieceValue[t];
+        b.material += pieceValue[t];
         b.squareBonus += squareTable[kWhite][t][s];
     } else {
-        b.material -= personality.pieceValue[t];
+        b.material -= pieceValue[t];
         b.squareBonus -= squareTable[kBlack][t][s];
     }
 }
 inline void sumsLose(Board& b, Colour c, PieceType t, Square s) {
     if (c == kWhite) {
-        b.material -= personality.pieceValue[t];
+        b.material -= pieceValue[t];
         b.squareBonus -= squareTable[kWhite][t][s];
     } else {
-        b.material += personality.pieceValue[t];
+        b.material += pieceValue[t];
         b.squareBonus += squareTable[kBlack][t][s];
     }
 }
@@ -201,7 +200,7 @@ int makeVariant(Board& b, Move m) {
     if (f == kDropFrom) {
         b.touchedSquares[n + 1] = addPieceT<true, true>(b, S, p, t);
         b.hand[S][p] -= 1;
-        b.material += S == kWhite ? -personality.pieceValue[p] : personality.pieceValue[p];
+        b.material += S == kWhite ? -pieceValue[p] : pieceValue[p];
         handKeyDown(b, S, p);
         toggleEpKey(b, b.epSquare);
         toggleEpKey(b, kNoEp);
@@ -271,7 +270,7 @@ void unmakeVariant(Board& b) {
     if (f == kDropFrom) {
         removePieceT<false, false>(b, S, p, t);
         b.hand[S][p] += 1;
-        b.material += S == kWhite ? personality.pieceValue[p] : -personality.pieceValue[p];
+        b.material += S == kWhite ? pieceValue[p] : -pieceValue[p];
         b.epSquare = u.savedEpSquare;
         b.hashKey = u.savedHashKey;
         std::memcpy(b.attackCount, u.savedAttackCount, sizeof b.attackCount);

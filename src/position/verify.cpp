@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/eval.h"
-#include "eval/params.h"
 #include "position/board.h"
+#include "position/values.h"
 
 int materialFromScratch(const Board& b) {
     int army[2] = {0, 0}, promotedExcess[2] = {0, 0};
@@ -14,15 +13,14 @@ int materialFromScratch(const Board& b) {
         if (!t) continue;
         Colour c = colourOn(b, s);
         if (isCrazyhouse(b) && (b.promotedPieces & squareBit[s])) {
-            army[c] += personality.pieceValue[kPawn];
-            promotedExcess[c] += personality.pieceValue[t] - personality.pieceValue[kPawn];
+            army[c] += pieceValue[kPawn];
+            promotedExcess[c] += pieceValue[t] - pieceValue[kPawn];
         } else {
-            army[c] += personality.pieceValue[t];
+            army[c] += pieceValue[t];
         }
     }
     for (Colour c = 0; c < 2; ++c)
-        for (PieceType t = kPawn; t <= kQueen; ++t)
-            army[c] += b.hand[c][t] * personality.pieceValue[t];
+        for (PieceType t = kPawn; t <= kQueen; ++t) army[c] += b.hand[c][t] * pieceValue[t];
     if (!isCrazyhouse(b)) return army[kWhite] - army[kBlack];
     // In crazyhouse a capture moves a piece from one army into the other's hand but
     // changes the running sum by its value once, so the sum is half the difference of

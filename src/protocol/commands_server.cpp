@@ -196,7 +196,7 @@ void commandParameter(const CommandLine& c) {
     // The boards' running material sums hold the old piece values: taken afresh, every
     // later make and unmake keeps them exact under the new ones (a running search's
     // board included).
-    if (c.parameter >= personality.pieceValue && c.parameter < personality.pieceValue + 7) {
+    if (c.parameter >= pieceValue && c.parameter < pieceValue + 7) {
         gameBoard.material = materialFromScratch(gameBoard);
         searchWorker().board.material = materialFromScratch(searchWorker().board);
     }

@@ -16,7 +16,7 @@ int playGameMove(Board& b, Move m, int print) {
 
 void giveMove(Move m) {
     char text[8];
-    moveToText(m, text);
+    if (!moveToText(m, text)) output(kBadPieceComplaint);
     if (text[0] != '\0')
         outputf("move %s\n", text);
     else

@@ -55,7 +55,7 @@ void onThinking(const ThinkingReport& r) {
     int len = 0;
     for (int i = 0; i < r.shownMoves; ++i) {
         char text[8];
-        moveToText(r.line[i], text);
+        if (!moveToText(r.line[i], text)) output(kBadPieceComplaint);
         len += std::snprintf(line + len, sizeof line - len, "%s ", text);
     }
     if (r.shownMoves == 9) len += std::snprintf(line + len, sizeof line - len, " ..");
@@ -87,7 +87,7 @@ void onThinking(const ThinkingReport& r) {
 
 void onStatus(const StatusReport& r) {
     char text[8];
-    moveToText(r.move, text);
+    if (!moveToText(r.move, text)) output(kBadPieceComplaint);
     outputf("             %5d %8" PRId64 "  searching: %s ..   ( HT: %2d percent )",
             timeColumn(r.sinceStartMs, r.sincePostMs), r.nodes, text, r.percentFull);
     endLine(true);
@@ -97,13 +97,13 @@ void onNoMove() { output("  0 -32000       0        0  #-0   \n"); }
 
 void onAlreadySearched(int iteration, int score, Move move) {
     char text[8];
-    moveToText(move, text);
+    if (!moveToText(move, text)) output(kBadPieceComplaint);
     outputf("%3d  %6d      0%8d  %s <already searched>\n", iteration, scoreColumn(score), 0, text);
 }
 
 void onFoundMove(const FoundMoveReport& r) {
     char text[8];
-    moveToText(r.move, text);
+    if (!moveToText(r.move, text)) output(kBadPieceComplaint);
     output("\n");
     output("Found move: ");
     output(text);
@@ -117,7 +117,7 @@ void onFoundMove(const FoundMoveReport& r) {
 
 void onPondering(Move reply, int score, int iteration, int lastIteration) {
     char text[8];
-    moveToText(reply, text);
+    if (!moveToText(reply, text)) output(kBadPieceComplaint);
     outputf("pondering %s %6d [%2d-%2d]\n", text, score, iteration, lastIteration);
 }
 

@@ -33,11 +33,5 @@ void searchPrepared(SearchWorker& w, const SearchLimits& limits, Move& move, int
 
 int searchLegalMoves(SearchWorker& w, Move* list) {
     Board& b = w.board;
-    // Each generator gets a full list of its own behind the previous one.
-    Move scratch[3 * kMaxMoves];
-    int n = generateCaptures(b, scratch);
-    orderCaptures(b, scratch, w.captureGain[b.historyIndex]);
-    n += generateQuietMoves(b, scratch + n, w.preferredSquares);
-    n += generateUnderpromotions(b, scratch + n);
-    return keepLegalMoves(b, scratch, n, list);
+    return orderedLegalMoves(b, list, w.preferredSquares, w.captureGain[b.historyIndex]);
 }

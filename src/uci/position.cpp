@@ -94,7 +94,7 @@ int readFen(const char* fen, char* why, int size) {
 }  // namespace
 
 void uciMoveText(Move m, char* text) {
-    moveToText(m, text);
+    if (!moveToText(m, text)) output(kBadPieceComplaint);
     if (text[0] && text[1] != '@' && text[4]) text[4] = char(text[4] | 0x20);
 }
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "eval/params.h"
+#include "position/bughouse.h"
 #include "search/search.h"
 #include "search/worker.h"
 #include "support.h"
@@ -265,35 +265,5 @@ TEST_F(Eval, BreakdownKeepsToItsBuffer) {
 
 namespace {
 
-// The square tables are built once, at start-up, with the factor drawn there (3 for the
-// tests): a defactor command after start-up changes the stored factor, and neither the
-// tables nor a board's square sum, not even after a search and a new game.
-TEST_F(Eval, ADefactorAfterStartUpLeavesTheSquareTables) {
-    EXPECT_EQ(squareTable[kWhite][kPawn][sq("g2")], 24);
-    EXPECT_EQ(squareTable[kBlack][kPawn][sq("g7")], 24);
-    EXPECT_EQ(squareTable[kWhite][kKing][sq("g1")], 6);
-    std::int32_t before[2][7][64];
-    std::memcpy(before, squareTable, sizeof before);
-    const int saved = personality.defactor;
-    ensureHashTables();
-    testing::internal::CaptureStdout();
-    handleCommand("defactor 10");
-    EXPECT_EQ(personality.defactor, 10);
-    handleCommand("variant crazyhouse");
-    handleCommand("force");
-    handleCommand("e2e4");
-    copyBoard(gameBoard, searchWorker().board);
-    personality.sd = 3;
-    Move move;
-    int score;
-    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
-    personality.sd = 0;
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(std::memcmp(before, squareTable, sizeof before), 0);
-    // e2e4 took the pawn off e2 (-6 x 3) and put it on e4 (+2 x 3).
-    EXPECT_EQ(gameBoard.historyIndex, 2);
-    EXPECT_EQ(gameBoard.squareBonus, 24);
-    personality.defactor = saved;
-}
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
 #include "support.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 class Ordering : public ::testing::Test {
    protected:
     void SetUp() override { initEngineForTests(); }
-    void TearDown() override { personality.pieceValue[kRook] = 200; }
+    void TearDown() override { pieceValue[kRook] = 200; }
     Board& b = gameBoard;
     Move list[kMaxMoves];
     int count = 0;
@@ -26,7 +26,7 @@ class Ordering : public ::testing::Test {
         std::string s;
         char move[8];
         for (int i = 0; i < count; ++i) {
-            moveToText(list[i], move);
+            EXPECT_TRUE(moveToText(list[i], move));
             if (i) s += ' ';
             s += move;
         }
@@ -64,9 +64,9 @@ TEST_F(Ordering, GoodCaptureMarginIsInclusive) {
     const char* fen = "4k3/8/2p5/3r4/8/4N3/8/4K3[] w - - 0 1";
     EXPECT_EQ(order(fen), 0);  // 8
     EXPECT_EQ(gain(), 8);
-    personality.pieceValue[kRook] = 192 + goodCaptureMargin;
+    pieceValue[kRook] = 192 + goodCaptureMargin;
     EXPECT_EQ(order(fen), 1);
-    personality.pieceValue[kRook] = 192 + goodCaptureMargin - 1;
+    pieceValue[kRook] = 192 + goodCaptureMargin - 1;
     EXPECT_EQ(order(fen), 0);
     EXPECT_EQ(gain(), goodCaptureMargin - 1);
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "eval/eval.h"
-#include "protocol/protocol.h"
 #include "support.h"
 
 namespace {
@@ -179,15 +178,15 @@ TEST_F(Tactical, StandPat) {
         EXPECT_EQ(standPatAllowed(b), c.expected) << c.fen;
     }
     // The margin's edge: a pawn, then a rook worth exactly 50 more or 49 more.
-    const int rook = personality.pieceValue[kRook];
+    const int rook = pieceValue[kRook];
     setUpFen(b, "4k3/8/8/3r4/8/8/3P4/3QK3[] b - - 0 1");
     play("d5d2");
     play("d1d2");
-    personality.pieceValue[kRook] = 150;
+    pieceValue[kRook] = 150;
     EXPECT_EQ(standPatAllowed(b), 0);
-    personality.pieceValue[kRook] = 149;
+    pieceValue[kRook] = 149;
     EXPECT_EQ(standPatAllowed(b), 1);
-    personality.pieceValue[kRook] = rook;
+    pieceValue[kRook] = rook;
 }
 
 TEST_F(Tactical, FirstMoveOfAGameReadsAnEmptyMoveBefore) {

@@ -11,6 +11,7 @@
 #include "harness/match/referee.h"
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "support.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 struct RefereeFixture : testing::Test {
     std::unique_ptr<RefereeGame> game = std::make_unique<RefereeGame>();
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         refereeInit();
         newRefereeGame(*game);
     }

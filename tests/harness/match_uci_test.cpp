@@ -9,6 +9,7 @@
 #include "harness/match/crazyhouse_referee.h"
 #include "harness/match/uci_engine.h"
 #include "harness/match/uci_match.h"
+#include "protocol/xboard_fixture.h"
 #include "support.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 struct UciRefereeFixture : testing::Test {
     std::unique_ptr<ZhGame> game = std::make_unique<ZhGame>();
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         zhRefereeInit();
         newZhGame(*game);
     }

@@ -14,6 +14,7 @@
 #include "harness/harness.h"
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "support.h"
 
 namespace {
@@ -84,7 +85,7 @@ const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq
 TEST(BughousePerft, EmptyHandsPlayOrthodoxChess) {
     // Captured pieces leave the board, so with empty hands these are the classical
     // counts of orthodox chess.
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* fen;
         std::vector<std::uint64_t> counts;  // depth 1, 2, ...
@@ -103,7 +104,7 @@ TEST(BughousePerft, EmptyHandsPlayOrthodoxChess) {
 }
 
 TEST(BughousePerft, AgreesWithCrazyhouseUntilACapturedPieceCouldBeDropped) {
-    initEngineForTests();
+    initXboardForTests();
     // A capture needs two more plies before its piece can come back, so the variants
     // agree up to the ply before that.
     struct Case {
@@ -131,7 +132,7 @@ TEST(BughousePerft, AgreesWithCrazyhouseUntilACapturedPieceCouldBeDropped) {
 }
 
 TEST(Perft, DepthZeroAndOneAndTheLegalList) {
-    initEngineForTests();
+    initXboardForTests();
     EXPECT_EQ(perftOf(kStart, 0, false), 1u);
     EXPECT_EQ(perftOf("7k/5Q2/6K1/8/8/8/8/8[] b - - 0 1", 1, false), 0u);
 }

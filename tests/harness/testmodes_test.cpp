@@ -13,6 +13,7 @@
 #include "movegen/movegen.h"
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -60,7 +61,7 @@ bool matches(const std::string& text, const std::string& pattern) {
 class TestModes : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         inputResetForTests();
         if (ttEntries != 524288) {
             testing::internal::CaptureStdout();
@@ -115,7 +116,7 @@ class TestModes : public ::testing::Test {
             makeMove(b, chosen);
             seen.insert(b.hashKey);
             char move[8];
-            moveToText(chosen, move);
+            EXPECT_TRUE(moveToText(chosen, move));
             text += std::to_string(p / 2 + 1) + (p % 2 ? "a. " : "A. ") + move + " {" +
                     std::to_string(p) + ".5} ";
             if (p % 5 == 0) text += std::to_string(p / 2 + 1) + "B. d4 ";
@@ -186,7 +187,7 @@ TEST_F(TestModes, TestModeSearchesOnlyTheChosenPosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.number << " " << c.colour);
-        initEngineForTests();
+        initXboardForTests();
         int r;
         const std::string out = run(runTestMode, {"test", file, c.number, c.colour}, &r);
         EXPECT_EQ(r, 0);
@@ -211,7 +212,7 @@ TEST_F(TestModes, TestModeSearchesEveryPositionAndPrintsConsistentTotals) {
     for (std::vector<std::string> words :
          {std::vector<std::string>{"test", file}, {"test", file, "3"}}) {
         SCOPED_TRACE(words.size());
-        initEngineForTests();
+        initXboardForTests();
         int r;
         const std::string out = run(runTestMode, words, &r);
         EXPECT_EQ(r, 0);
@@ -237,7 +238,7 @@ TEST_F(TestModes, TestModeStopsAtMateAtAnIllegalMoveAndAtTheFileEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        initEngineForTests();
+        initXboardForTests();
         int r;
         const std::string out = run(runTestMode, {"test", gameFile(c.text), "99", "BLACK"}, &r);
         EXPECT_EQ(r, 0);
@@ -297,7 +298,7 @@ TEST_F(TestModes, SpeedTestTimesTheMovesBeforeAnIllegalOneAndCopesWithNone) {
     EXPECT_NE(out.find("\n20000 make/unmake at "), std::string::npos);
     EXPECT_NE(out.find("\n40000 MoveGen at "), std::string::npos);
 
-    initEngineForTests();
+    initXboardForTests();
     out = run(runSpeedTest, {"speedtest", gameFile("[Event \"empty\"]\n")}, &r);
     EXPECT_EQ(r, 0);
     // No moves, so every interval is 0 ms: the figures are defined all the same.
@@ -320,7 +321,7 @@ TEST_F(TestModes, ShippedGameFilesReplayWithoutAnIllegalMove) {
     EXPECT_GE(names.size(), 2u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        initEngineForTests();
+        initXboardForTests();
         int r;
         const std::string out = run(runTestMode, {"test", data + "/" + name, "9999", "BLACK"}, &r);
         EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;

@@ -1,16 +1,16 @@
 // The engine's layers point one way: platform <- position <- movegen <- eval <- search
 // <- the front ends (protocol, partner, harness, uci). These tests read the include lines of
 // every source file below src/ and fail on an include that points the other way, and
-// on a core file that prints without being one of the few that still do.
+// on a core file that prints.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -35,19 +35,24 @@ struct SourceFile {
 };
 
 const fs::path kSourceRoot = fs::path(MARROWICK_SOURCE_DIR) / "src";
+const fs::path kTestRoot = fs::path(MARROWICK_SOURCE_DIR) / "tests";
 
-// Every file below src/, its path relative to src/.
-std::vector<SourceFile> engineSources() {
+// Every source file below root, its path relative to root.
+std::vector<SourceFile> sourcesBelow(const fs::path& root) {
     std::vector<SourceFile> found;
-    for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot)) {
-        if (!entry.is_regular_file()) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
         std::ifstream in(entry.path());
         std::string text, line;
         while (std::getline(in, line)) text += line + "\n";
-        found.push_back({fs::relative(entry.path(), kSourceRoot).generic_string(), text});
+        found.push_back({fs::relative(entry.path(), root).generic_string(), text});
     }
     return found;
 }
+
+// Every file below src/, its path relative to src/.
+std::vector<SourceFile> engineSources() { return sourcesBelow(kSourceRoot); }
 
 // The header of a line '#include "header"' (blanks allowed around the '#'), else "".
 std::string quotedInclude(const std::string& line) {
@@ -61,10 +66,10 @@ std::string quotedInclude(const std::string& line) {
     return end == std::string::npos ? "" : line.substr(i + 1, end - i - 1);
 }
 
-// Every quoted include of every file below src/, as paths relative to src/.
-std::vector<Include> engineIncludes() {
+// Every quoted include of the sources.
+std::vector<Include> includesOf(const std::vector<SourceFile>& sources) {
     std::vector<Include> found;
-    for (const auto& source : engineSources()) {
+    for (const auto& source : sources) {
         std::size_t start = 0;
         for (std::size_t end; (end = source.text.find('\n', start)) != std::string::npos;
              start = end + 1) {
@@ -74,6 +79,9 @@ std::vector<Include> engineIncludes() {
     }
     return found;
 }
+
+// Every quoted include of every file below src/, as paths relative to src/.
+std::vector<Include> engineIncludes() { return includesOf(engineSources()); }
 
 // True when the text calls output or outputf: the name followed by "(" and not part of
 // a longer name.
@@ -97,27 +105,6 @@ int layerOf(const std::string& path) {
     return it == kLayerOf.end() ? -1 : it->second;
 }
 
-// Includes of a higher core layer that are still to be removed: each is a lower module
-// that reads state or calls code owned above it. Remove a row when its include goes;
-// a row whose include is gone fails the test, so the list only shrinks.
-const std::set<std::pair<std::string, std::string>> kKnownUpward = {
-    {"position/board.cpp", "eval/params.h"},     // piece values in the material sum
-    {"position/makemove.cpp", "eval/eval.h"},    // square tables in the square bonus
-    {"position/makemove.cpp", "eval/params.h"},  // piece values in the material sum
-    {"position/verify.cpp", "eval/eval.h"},      // the same sums from scratch
-    {"position/verify.cpp", "eval/params.h"},    // the same sums from scratch
-    {"movegen/legal.cpp", "eval/eval.h"},        // legal lists order their captures
-};
-
-// Core files that still print through the output interface: messages that answer a
-// command or report a fault, to become results their callers print. Remove a row when
-// its file stops printing; a row whose file no longer prints fails the test. The
-// search prints nothing: its reports go through its reporter, and the table and the
-// learn file say what became of them to the front end, which prints the messages.
-const std::set<std::string> kStillPrinting = {
-    "movegen/notation.cpp",  // a bad piece or colour given to the notation
-};
-
 TEST(IncludeGraph, ScansTheEngineSources) {
     const auto includes = engineIncludes();
     std::set<std::string> files;
@@ -139,32 +126,30 @@ TEST(IncludeGraph, NoCoreFileIncludesAFrontEnd) {
     }
 }
 
-TEST(IncludeGraph, CoreIncludesPointDownExceptTheKnownOnes) {
-    std::set<std::pair<std::string, std::string>> upward;
-    for (const auto& i : engineIncludes())
-        if (layerOf(i.file) < kFrontEnd && layerOf(i.header) > layerOf(i.file))
-            upward.insert({i.file, i.header});
-    for (const auto& u : upward)
-        EXPECT_TRUE(kKnownUpward.count(u)) << u.first << " includes " << u.second;
-    for (const auto& k : kKnownUpward)
-        EXPECT_TRUE(upward.count(k)) << k.first << " no longer includes " << k.second
-                                     << ": remove its row from kKnownUpward";
+// A lower module reads no state and calls no code owned above it: the board's sums
+// take their weights from position/values.h, and a caller that wants the legal list in
+// search order asks the evaluation for it.
+TEST(IncludeGraph, CoreIncludesPointDown) {
+    for (const auto& i : engineIncludes()) {
+        if (layerOf(i.file) < kFrontEnd) {
+            EXPECT_LE(layerOf(i.header), layerOf(i.file)) << i.file << " includes " << i.header;
+        }
+    }
 }
 
-TEST(IncludeGraph, OnlyTheKnownCoreFilesPrint) {
-    std::set<std::string> printing;
-    for (const auto& source : engineSources())
+// No core file prints: a core module returns what it found (a fault among it), and the
+// front end that asked prints the messages. The search's reports go through its
+// reporter; the table and the learn file say what became of them to the front end.
+TEST(IncludeGraph, NoCoreFilePrints) {
+    for (const auto& source : engineSources()) {
         // The platform layer declares the output interface; the layers above it print
         // only through a front end.
-        if (layerOf(source.file) > 0 && layerOf(source.file) < kFrontEnd &&
-            (callsOutput(source.text) ||
-             source.text.find("\"platform/output.h\"") != std::string::npos))
-            printing.insert(source.file);
-    for (const auto& p : printing)
-        EXPECT_TRUE(kStillPrinting.count(p)) << p << " prints: report to the caller instead";
-    for (const auto& k : kStillPrinting)
-        EXPECT_TRUE(printing.count(k)) << k << " no longer prints: remove its row from "
-                                       << "kStillPrinting";
+        if (layerOf(source.file) > 0 && layerOf(source.file) < kFrontEnd) {
+            EXPECT_FALSE(callsOutput(source.text) ||
+                         source.text.find("\"platform/output.h\"") != std::string::npos)
+                << source.file << " prints: report to the caller instead";
+        }
+    }
 }
 
 // The headers through which one front end may reach another: each front end's own
@@ -188,6 +173,87 @@ TEST(IncludeGraph, FrontEndsMeetOnlyThroughTheirInterfaces) {
                 << i.file << " includes " << i.header << ", no interface of its front end";
         }
     }
+}
+
+// The helpers of the process tests, which start the engine binary and talk to it
+// through its standard input and output: the only front-end folders' headers a test
+// of the core may include.
+const std::set<std::string> kProcessTestHelpers = {
+    "protocol/engine_process.h",
+    "protocol/engine_session.h",
+    "partner/bughouse_session.h",
+};
+
+// A test of position, movegen, eval or search builds what it needs from the core (the
+// shared set-up in tests/support.* among them): only front-end tests install a front
+// end, so that the core can be tested without one.
+TEST(IncludeGraph, CoreTestsIncludeNoFrontEnd) {
+    int scanned = 0;
+    for (const auto& i : includesOf(sourcesBelow(kTestRoot))) {
+        const bool shared = i.file.find('/') == std::string::npos;  // support.h, support.cpp
+        if (!shared && (layerOf(i.file) < 1 || layerOf(i.file) >= kFrontEnd)) continue;
+        ++scanned;
+        if (layerOf(i.header) == kFrontEnd) {
+            EXPECT_TRUE(kProcessTestHelpers.count(i.header))
+                << "tests/" << i.file << " includes " << i.header;
+        }
+    }
+    EXPECT_GT(scanned, 100);
+}
+
+// The text with its comments, string literals and character literals blanked out.
+std::string codeOf(const std::string& text) {
+    std::string code = text;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code.compare(i, 2, "//") == 0) {
+            for (; i < code.size() && code[i] != '\n'; ++i) code[i] = ' ';
+        } else if (code.compare(i, 2, "/*") == 0) {
+            const std::size_t end = code.find("*/", i + 2);
+            const std::size_t stop = end == std::string::npos ? code.size() : end + 2;
+            for (; i < stop; ++i) code[i] = ' ';
+            --i;
+        } else if (code[i] == '"' || code[i] == '\'') {
+            const char quote = code[i];
+            for (code[i++] = ' '; i < code.size() && code[i] != quote && code[i] != '\n'; ++i) {
+                if (code[i] == '\\' && i + 1 < code.size()) code[i++] = ' ';
+                code[i] = ' ';
+            }
+            if (i < code.size() && code[i] == quote) code[i] = ' ';
+        }
+    }
+    return code;
+}
+
+// The first of throw, try and catch that the code uses as a word, else "".
+std::string exceptionWord(const std::string& code) {
+    auto isNamePart = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (const char* word : {"throw", "try", "catch"}) {
+        const std::size_t n = std::strlen(word);
+        for (std::size_t at = code.find(word); at != std::string::npos;
+             at = code.find(word, at + 1)) {
+            const bool startsName = at == 0 || !isNamePart(code[at - 1]);
+            const bool endsName = at + n >= code.size() || !isNamePart(code[at + n]);
+            if (startsName && endsName) return word;
+        }
+    }
+    return "";
+}
+
+// The engine is built without exceptions in mind: faults are returned, never thrown.
+TEST(IncludeGraph, NoSourceThrowsOrCatches) {
+    for (const auto& source : engineSources())
+        EXPECT_EQ(exceptionWord(codeOf(source.text)), "") << source.file;
+}
+
+TEST(IncludeGraph, TheExceptionTestSeesCodeOnly) {
+    EXPECT_EQ(exceptionWord(codeOf("    throw 1;")), "throw");
+    EXPECT_EQ(exceptionWord(codeOf("try {\n} catch (...) {}")), "try");
+    EXPECT_EQ(exceptionWord(codeOf("x = 1; } catch(int) {")), "catch");
+    EXPECT_EQ(exceptionWord(codeOf("// try the best targets first\nint retry = 0;")), "");
+    EXPECT_EQ(exceptionWord(codeOf("output(\"try again\\\" throw\"); /* catch */ f('\\'');")), "");
+    EXPECT_EQ(exceptionWord(codeOf("int tryCount, rethrow, catches;")), "");
 }
 
 TEST(IncludeGraph, TheOutputCallTestSeesCallsOnly) {

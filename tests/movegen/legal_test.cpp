@@ -2,6 +2,7 @@
 // both variants.
 #include <gtest/gtest.h>
 
+#include "eval/eval.h"
 #include "search/worker.h"
 #include "walk.h"
 
@@ -33,7 +34,7 @@ TEST_F(Legal, StartPositionIsTheQuietList) {
 TEST_F(Legal, OrderCapturesByValueThenQuietThenRookThenBishopPromotions) {
     setUpFen(b, "k4r1r/6P1/8/8/8/8/8/4K3[Nn] w - - 0 1");
     Move list[kMaxMoves];
-    const int n = legalMoves(b, list);
+    const int n = orderedLegalMoves(b, list);
     ASSERT_EQ(n, 74);
     // Push promotions score the knight value (192); the captures win a rook for a pawn.
     EXPECT_EQ(listText(list, 6), "g7g8Q g7g8N g7f8Q g7h8Q g7f8N g7h8N");
@@ -48,6 +49,21 @@ TEST_F(Legal, OrderCapturesByValueThenQuietThenRookThenBishopPromotions) {
     ASSERT_EQ(searchLegalMoves(w, searchList), n);
     EXPECT_EQ(listText(searchList, n), listText(list, n));
     EXPECT_EQ(w.captureGain[b.historyIndex], 192);
+}
+
+TEST_F(Legal, TheLegalListKeepsTheGeneratorsOrder) {
+    // The position above: the plain legal list holds the same moves, its captures and
+    // push promotions as the capture generator wrote them, then the rest in order.
+    setUpFen(b, "k4r1r/6P1/8/8/8/8/8/4K3[Nn] w - - 0 1");
+    Move list[kMaxMoves], ordered[kMaxMoves], captures[kMaxMoves];
+    const int n = legalMoves(b, list);
+    ASSERT_EQ(orderedLegalMoves(b, ordered), n);
+    const int c = generateCaptures(b, captures);
+    ASSERT_EQ(c, 6);
+    EXPECT_EQ(listText(list, c), listText(captures, c));
+    EXPECT_NE(listText(list, c), listText(ordered, c));
+    EXPECT_EQ(listText(list + c, n - c), listText(ordered + c, n - c));
+    EXPECT_EQ(boardProblem(b), "");
 }
 
 TEST_F(Legal, MovesLeavingTheKingAttackedAreAbsent) {

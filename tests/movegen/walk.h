@@ -3,12 +3,14 @@
 // that drops keep appearing).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
 #include "support.h"
 
 inline const char* const kWalkStarts[] = {
@@ -50,7 +52,7 @@ inline void forEachWalkPosition(Board& b, bool bughouse, int walks, int plies,
 
 inline std::string moveText(Move m) {
     char text[8];
-    moveToText(m, text);
+    EXPECT_TRUE(moveToText(m, text));
     return text;
 }
 

@@ -18,6 +18,7 @@
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "support.h"
 
 namespace {
@@ -69,7 +70,7 @@ std::string withHands(const std::string& fen, const std::string& holding) {
 // the move is legal (with the hands of before or after, depending on whether it was
 // out before the holding came).
 TEST(ArrivalsProcess, HoldingDuringTheSearchNeverGivesAFalseMate) {
-    initEngineForTests();
+    initXboardForTests();
     const char* holdings[] = {"[PNNBBQ] [n]", "[PNBBQ] [n]", "[PNNBBQ] [nq]", "[PNNBBQR] [n]"};
     // The search the holding meets is in its first iterations after 10 to 20 ms, in the
     // middle ones at 40 and near its end at 60.
@@ -130,7 +131,7 @@ TEST(ArrivalsProcess, HoldingDuringTheSearchNeverGivesAFalseMate) {
 // bughouse allotment, and a restart gets less: a tenth of the clock less what the first
 // search spent, less the margin.
 TEST(ArrivalsProcess, ARestartedSearchIsAllottedFromTheClockAsItStands) {
-    initEngineForTests();
+    initXboardForTests();
     struct Run {
         int clockCs;  // the engine's clock ("time")
         int delay;    // of the holding after "go" (ms)
@@ -182,7 +183,7 @@ TEST(ArrivalsProcess, ARestartedSearchIsAllottedFromTheClockAsItStands) {
 // iteration and played d1e1. A move out before the holding is the first search's, which
 // used its whole allotment.
 TEST(ArrivalsProcess, ARookThatArrivesLateInTheSearchIsSeen) {
-    initEngineForTests();
+    initXboardForTests();
     const std::string fen = "5rk1/ppp2pp1/3pP3/5Q2/6p1/2nP4/P1P2PPP/b1BK1B1R[PPPp] w - - 0 1";
     const int delaysMs[] = {30, 45, 60, 75, 85, 90};
     std::vector<std::unique_ptr<Engine>> engines;
@@ -223,7 +224,7 @@ TEST(ArrivalsProcess, ARookThatArrivesLateInTheSearchIsSeen) {
 // Sitting at its partner's request, the engine searches again as soon as a queen
 // arrives, finds the mate and plays it without waiting for "go".
 TEST(ArrivalsProcess, APieceThatArrivesWhileSittingIsUsedAtOnce) {
-    initEngineForTests();
+    initXboardForTests();
     Engine e;
     ASSERT_TRUE(e.start());
     e.send({"variant bughouse", "force", "setboard " + kQueenMatesFen, "ptell sit", "go"});
@@ -246,7 +247,7 @@ TEST(ArrivalsProcess, APieceThatArrivesWhileSittingIsUsedAtOnce) {
 // does not save it changes nothing (no new tells, still waiting) until the
 // interface's "go" makes it move.
 TEST(ArrivalsProcess, PiecesEndTheMatedWaitWhenTheyHelp) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         std::string fen, holding;
         bool playsAtOnce;
@@ -291,7 +292,7 @@ TEST(ArrivalsProcess, PiecesEndTheMatedWaitWhenTheyHelp) {
 // The interface's "go" during the mated wait ends it: one more search and the move,
 // without the tells again.
 TEST(ArrivalsProcess, GoEndsTheMatedWait) {
-    initEngineForTests();
+    initXboardForTests();
     Engine e;
     ASSERT_TRUE(e.start());
     e.send({"variant bughouse", "force", "setboard " + kBlockedMateFen, "go"});
@@ -315,7 +316,7 @@ TEST(ArrivalsProcess, GoEndsTheMatedWait) {
 // the lines). In force mode holdings and the partner's state tells change the hands
 // and flags without a word.
 TEST(ArrivalsProcess, AnalysisAndForceModeNeverSitOrTell) {
-    initEngineForTests();
+    initXboardForTests();
     EngineSession e;
     ASSERT_TRUE(e.start());
     e.send({"xboard", "post", "variant bughouse", "force", "setboard " + kBlockedMateFen,

@@ -17,6 +17,7 @@
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/scores.h"
 #include "support.h"
 
@@ -60,7 +61,7 @@ struct Engine : EngineSession {
 // opponent still lacks (-29790), which is trouble, not mate; the engine asks its
 // partner to sit and searches again at once, now without the extra pieces.
 TEST(SittingProcess, MatedOrInTroubleDependsOnWhetherThePartnerSits) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* name;
         Lines tells;  // before the search
@@ -108,7 +109,7 @@ TEST(SittingProcess, MatedOrInTroubleDependsOnWhetherThePartnerSits) {
 // fresh tables and plays, without telling or sitting again (the interface has said to
 // move). "force" ends the wait without a move.
 TEST(SittingProcess, WhatEndsTheMatedWait) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* line;
         Lines tellsAfter;
@@ -162,7 +163,7 @@ TEST(SittingProcess, WhatEndsTheMatedWait) {
 // without waiting for another line. A "go", a move or the interface's "?" stop the
 // search, and the engine plays.
 TEST(SittingProcess, AWordDuringTheRedecisionOfTheMatedWaitCounts) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         Lines words;
         int delay;          // after the holding (ms)
@@ -220,7 +221,7 @@ TEST(SittingProcess, AWordDuringTheRedecisionOfTheMatedWaitCounts) {
 // engine's second search or its wait: that answer is no news, and the engine waits on
 // until its partner says more. A partner that says it is dead, or mated, ends the wait.
 TEST(SittingProcess, ThePartnersAnswerToOurSitIsNoNews) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* answer;
         int delay;  // after "sit (I am in trouble)" (ms)
@@ -268,7 +269,7 @@ TEST(SittingProcess, ThePartnersAnswerToOurSitIsNoNews) {
 // (the engine had asked for it), so once the opponent has thought for 10 s the
 // engine asks its partner to sit. An engine whose partner sits asks nothing.
 TEST(SittingProcess, TroubleThenOkThenTheOpponentWaits) {
-    initEngineForTests();
+    initXboardForTests();
     Engine a, b;
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(b.start());
@@ -315,7 +316,7 @@ TEST(SittingProcess, TroubleThenOkThenTheOpponentWaits) {
 // it a piece; it drops that piece. The interface's "?" ends the move decision without
 // a move; the engine is still to move, so the next decision tells once more.
 TEST(SittingProcess, NoLegalMoveWaitsForAPieceToDrop) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* name;
         Lines interim;  // sent while it waits
@@ -358,7 +359,7 @@ TEST(SittingProcess, NoLegalMoveWaitsForAPieceToDrop) {
 // "sit" makes the engine sit on its move: it thinks past its 90 ms and plays only when
 // something ends the sitting.
 TEST(SittingProcess, PartnerSitHoldsTheMoveUntilReleased) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* sit;
         const char* release;

@@ -7,6 +7,7 @@
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/gameboard.h"
 #include "search/search.h"
 #include "search/worker.h"
@@ -23,7 +24,7 @@ std::string run(const std::string& line) {
 class Tells : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         control.analyzeMode = xboardMode = partnerSet = 0;
         run("variant bughouse");
         searchWorker().stop = control.moveNow = 0;
@@ -108,7 +109,7 @@ TEST_F(Tells, MoveTellEndsSittingAndMakesTheEngineMove) {
         EXPECT_EQ(bughouseState.sitAnnounced, 0);
     }
     char text[8];
-    moveToText(bughouseState.partnerMove, text);
+    EXPECT_TRUE(moveToText(bughouseState.partnerMove, text));
     EXPECT_STREQ(text, "g1f3");
 }
 

@@ -18,6 +18,7 @@
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "support.h"
 
 namespace {
@@ -51,7 +52,7 @@ Lines tellicsIn(const Lines& lines) { return linesStarting(lines, "tellics "); }
 // tells happens): each gets the answer of its meaning, one line or none, and never an
 // apology.
 TEST(VocabularyProcess, EveryPhraseGetsTheAnswerOfItsMeaning) {
-    initEngineForTests();
+    initXboardForTests();
     Engine e;
     ASSERT_TRUE(e.start());
     e.send({"variant bughouse", "force"});
@@ -112,7 +113,7 @@ TEST(VocabularyProcess, EveryPhraseGetsTheAnswerOfItsMeaning) {
 // too", of cancel, and a move, lets it play at once; requests for pieces, greetings,
 // "slow" and chatter are answered (or not) and it goes on waiting.
 TEST(VocabularyProcess, ThePartnersWordsThatEndTheMatedWait) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* tell;
         bool ends;
@@ -169,7 +170,7 @@ TEST(VocabularyProcess, ThePartnersWordsThatEndTheMatedWait) {
 // (or with "off" after "on") the new game takes the partner as sitting: the mate is
 // seen at once and nobody is asked to sit.
 TEST(VocabularyProcess, PartnerPiecesMakesNewGamesExpectPieces) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* name;
         std::vector<std::string> args;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "eval/eval.h"
-#include "protocol/protocol.h"
 #include "support.h"
 
 namespace {

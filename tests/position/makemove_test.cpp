@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "eval/eval.h"
-#include "protocol/protocol.h"
 #include "support.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
 #include "search/worker.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
 #include "support.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/search.h"
 #include "search/worker.h"
 #include "support.h"
@@ -25,7 +26,7 @@ std::string run(const std::string& line) {
 class Commands : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         control.gameActive = control.forceMode = control.analyzeMode = xboardMode =
             control.learnOn = partnerSet = 0;
         ponderOn = 1;
@@ -70,10 +71,10 @@ TEST_F(Commands, ParameterCommandsSetTheirParameter) {
         {"capext", &personality.capext},
         {"checkext", &personality.checkext},
         {"forceext", &personality.forceext},
-        {"qvalue", &personality.pieceValue[kQueen]},
-        {"rvalue", &personality.pieceValue[kRook]},
-        {"bvalue", &personality.pieceValue[kBishop]},
-        {"nvalue", &personality.pieceValue[kKnight]},
+        {"qvalue", &pieceValue[kQueen]},
+        {"rvalue", &pieceValue[kRook]},
+        {"bvalue", &pieceValue[kBishop]},
+        {"nvalue", &pieceValue[kKnight]},
         {"bcfactor", &personality.bcfactor},
         {"nkfactor", &personality.nkfactor},
         {"defactor", &personality.defactor},
@@ -99,10 +100,10 @@ TEST_F(Commands, ParametersOutsideTheirRangeAreHeldAtTheNearerEnd) {
         {"capext", &personality.capext, 0, 4},
         {"checkext", &personality.checkext, 0, 4},
         {"forceext", &personality.forceext, 0, 4},
-        {"qvalue", &personality.pieceValue[kQueen], 0, 1000},
-        {"rvalue", &personality.pieceValue[kRook], 0, 1000},
-        {"bvalue", &personality.pieceValue[kBishop], 0, 1000},
-        {"nvalue", &personality.pieceValue[kKnight], 0, 1000},
+        {"qvalue", &pieceValue[kQueen], 0, 1000},
+        {"rvalue", &pieceValue[kRook], 0, 1000},
+        {"bvalue", &pieceValue[kBishop], 0, 1000},
+        {"nvalue", &pieceValue[kKnight], 0, 1000},
         {"bcfactor", &personality.bcfactor, 0, 40},
         {"nkfactor", &personality.nkfactor, 0, 20},
         {"defactor", &personality.defactor, 0, 10},
@@ -131,7 +132,7 @@ TEST_F(Commands, PieceValueChangedMidGameKeepsTheMaterialSumExact) {
     run("force");
     for (const char* m : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a2", "a1a2"}) run(m);
     ASSERT_EQ(historyIndex(gameBoard), 8);
-    const std::int32_t queen = personality.pieceValue[kQueen], rook = personality.pieceValue[kRook];
+    const std::int32_t queen = pieceValue[kQueen], rook = pieceValue[kRook];
     for (const char* command : {"qvalue 97", "rvalue 333", "qvalue 1000"}) {
         SCOPED_TRACE(command);
         run(command);
@@ -144,8 +145,8 @@ TEST_F(Commands, PieceValueChangedMidGameKeepsTheMaterialSumExact) {
     EXPECT_EQ(boardProblem(gameBoard), "");
     run("c3d5");
     EXPECT_EQ(boardProblem(gameBoard), "");
-    personality.pieceValue[kQueen] = queen;
-    personality.pieceValue[kRook] = rook;
+    pieceValue[kQueen] = queen;
+    pieceValue[kRook] = rook;
 }
 
 TEST_F(Commands, ColourCommandsKeepTheTakeBackRecordAndTheKey) {
@@ -464,6 +465,19 @@ TEST_F(Commands, OverLongLineIsRefused) {
     EXPECT_EQ(run("xboard " + std::string(kMaxLineChars, ' ')),
               "Error (line too long): a command line holds at most 510 characters\n");
     EXPECT_EQ(xboardMode, 0);
+}
+
+TEST(ReadDuration, MinutesSecondsAndFractions) {
+    struct Case {
+        const char* text;
+        int unitMs, ms;
+    } cases[] = {
+        {"5", 60000, 300000},      {"0:15", 60000, 15000}, {"1:30", 60000, 90000},
+        {"2:05.5", 60000, 125500}, {"0.5", 60000, 30000},  {"1", 1000, 1000},
+        {"0.25", 1000, 250},       {"12abc", 1000, 12000}, {"", 1000, 0},
+        {"-3", 1000, 0},           {"+2", 1000, 2000},     {"99999999999999", 1000, 1000000000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readDuration(c.text, c.unitMs), c.ms) << c.text;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/worker.h"
 #include "support.h"
 
@@ -141,7 +142,7 @@ TEST_F(InputRing, OverLongLineWaitsForRoomLikeAnyOther) {
 class Polls : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         inputResetForTests();
         control.gameActive = control.analyzeMode = 0;
     }

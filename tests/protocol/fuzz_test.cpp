@@ -22,6 +22,7 @@
 #include "partner/partner.h"
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -321,7 +322,7 @@ struct GameStream {
         const int n = legalMoves(gameBoard, list);
         if (n == 0) return "force";
         char text[8];
-        moveToText(list[pick(n)], text);
+        EXPECT_TRUE(moveToText(list[pick(n)], text));
         return text;
     }
     std::string hand() {
@@ -353,16 +354,14 @@ struct GameStream {
 };
 
 TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
-    initEngineForTests();
+    initXboardForTests();
     ensureHashTables();
     inputResetForTests();
     control.gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
         partnerSet = 0;
     personalityCount = 0;
-    const std::int32_t savedValues[7] = {personality.pieceValue[0], personality.pieceValue[1],
-                                         personality.pieceValue[2], personality.pieceValue[3],
-                                         personality.pieceValue[4], personality.pieceValue[5],
-                                         personality.pieceValue[6]};
+    const std::int32_t savedValues[7] = {pieceValue[0], pieceValue[1], pieceValue[2], pieceValue[3],
+                                         pieceValue[4], pieceValue[5], pieceValue[6]};
     GameStream stream(fuzzSeed());
     std::vector<std::string> recent;  // the commands that led to a fault, from a new game
     const int n = fromEnvironment("MARROWICK_FUZZ_COMMANDS", kGameCommands);
@@ -388,9 +387,9 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     std::string trail;
     for (const std::string& l : recent) trail += l + "\n";
     EXPECT_EQ(fault, "") << "seed " << fuzzSeed() << ", after these commands:\n" << trail;
-    for (int t = 0; t < 7; ++t) personality.pieceValue[t] = savedValues[t];
+    for (int t = 0; t < 7; ++t) pieceValue[t] = savedValues[t];
     control.gameActive = control.forceMode = 0;
-    initEngineForTests();
+    initXboardForTests();
 }
 
 }  // namespace

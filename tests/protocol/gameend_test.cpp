@@ -4,6 +4,7 @@
 #include <string>
 
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/gameboard.h"
 #include "support.h"
 
@@ -15,7 +16,7 @@ class GameEnd : public ::testing::Test {
    protected:
     Board& b = gameBoard;
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         control.gameActive = 1;
         control.forceMode = 0;
         control.analyzeMode = 0;
@@ -119,6 +120,17 @@ TEST_F(GameEnd, BughouseMateNeedsACheckNoDropCouldBlock) {
         EXPECT_EQ(control.gameActive, *c.printed ? 0 : 1) << c.fen;
         EXPECT_EQ(control.forceMode, *c.printed ? 1 : 0) << c.fen;
     }
+}
+
+// The game board refuses a move once its record is full; the front end says why.
+TEST_F(GameEnd, AFullGameRecordIsReported) {
+    b.historyIndex = kMaxGameHistory;
+    testing::internal::CaptureStdout();
+    const int played = playGameMove(b, coordinateToMove(b, "e2e4"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error (game too long): the game record is full, no further moves are taken\n");
+    EXPECT_EQ(played, -1);
+    EXPECT_EQ(b.historyIndex, kMaxGameHistory);
 }
 
 }  // namespace

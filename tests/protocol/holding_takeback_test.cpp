@@ -9,6 +9,7 @@
 
 #include "position/board.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -28,7 +29,7 @@ struct Step {
 };
 
 TEST(HoldingTakeBack, KeysStayExactThroughHoldingsAndTakeBacks) {
-    initEngineForTests();
+    initXboardForTests();
     ensureHashTables();
     const struct {
         const char* name;

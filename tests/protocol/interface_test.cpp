@@ -12,6 +12,7 @@
 
 #include "protocol/engine_process.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/search.h"
 #include "search/worker.h"
 #include "support.h"
@@ -101,7 +102,7 @@ TEST(XboardAnalysis, EveryPostIsAWholeLineAndTheStatusRequestIsNoMove) {
 class InterfaceLineEnds : public ::testing::Test {
    protected:
     void SetUp() override {
-        initEngineForTests();
+        initXboardForTests();
         copyBoard(gameBoard, searchWorker().board);
         control.analyzeMode = 1;
         searchWorker().stop = 0;
@@ -164,7 +165,7 @@ TEST(XboardClocks, TimeBeforeGoBelongsToTheColourGoHandsTheEngine) {
     } cases[] = {{"the engine takes White at the start", {}, kWhite},
                  {"the engine keeps Black", {"e2e4"}, kBlack},
                  {"the engine takes White in the middle of a game", {"e2e4", "e7e5"}, kWhite}};
-    initEngineForTests();
+    initXboardForTests();
     ensureHashTables();
     for (const auto& c : cases) {
         for (const char* line : {"new", "variant crazyhouse", "force"}) run(line);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "support.h"
 
 namespace {
@@ -13,11 +14,12 @@ constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w 
 
 std::string text(Move m) {
     char buffer[8] = "xxxxxxx";
-    moveToText(m, buffer);
+    EXPECT_TRUE(moveToText(m, buffer)) << std::hex << m;
     return buffer;
 }
 
-std::string captured(void (*run)()) {
+template <class Run>
+std::string captured(Run run) {
     testing::internal::CaptureStdout();
     run();
     return testing::internal::GetCapturedStdout();
@@ -62,13 +64,34 @@ TEST(MoveText, LettersAndTheirComplaints) {
     EXPECT_EQ(colorToChar(kWhite), 'W');
     EXPECT_EQ(colorToChar(kBlack), 'B');
 
-    EXPECT_EQ(captured([] { EXPECT_EQ(pieceToChar(0), ' '); }), "Bad piece in pieceToChar()\n");
-    EXPECT_EQ(captured([] { EXPECT_EQ(pieceToChar(7), ' '); }), "Bad piece in pieceToChar()\n");
-    EXPECT_EQ(captured([] { EXPECT_EQ(colorToChar(2), ' '); }), "Bad color in colorToChar()\n");
-    EXPECT_EQ(captured([] { EXPECT_EQ(colorToChar(-1), ' '); }), "Bad color in colorToChar()\n");
-    // A drop of no piece keeps the blank in its text.
-    EXPECT_EQ(captured([] { EXPECT_EQ(text(makeMoveWord(kDropFrom, sq("d5"), 0)), " @d5"); }),
-              "Bad piece in pieceToChar()\n");
+    // A type or colour without a letter gives a blank, and the notation prints nothing:
+    // the complaint is its caller's to print.
+    EXPECT_EQ(captured([] { EXPECT_EQ(pieceToChar(0), ' '); }), "");
+    EXPECT_EQ(captured([] { EXPECT_EQ(pieceToChar(7), ' '); }), "");
+    EXPECT_EQ(captured([] { EXPECT_EQ(colorToChar(2), ' '); }), "");
+    EXPECT_EQ(captured([] { EXPECT_EQ(colorToChar(-1), ' '); }), "");
+    EXPECT_STREQ(kBadPieceComplaint, "Bad piece in pieceToChar()\n");
+    EXPECT_STREQ(kBadColourComplaint, "Bad color in colorToChar()\n");
+}
+
+TEST(MoveText, AWordWithoutItsPieceLetterIsReturnedAsAFault) {
+    // A drop of no piece, or a promotion to a type without a letter, keeps the blank in
+    // its text; the other letters of the text are written as always.
+    struct {
+        Move m;
+        const char* expected;
+    } cases[] = {
+        {makeMoveWord(kDropFrom, sq("d5"), 0), " @d5"},
+        {makeMoveWord(kDropFrom, sq("a1"), 7), " @a1"},
+        {makeMoveWord(sq("e7"), sq("e8"), kPawn, 7), "e7e8 "},
+    };
+    for (auto& c : cases) {
+        char buffer[8] = "xxxxxxx";
+        bool lettered = true;
+        EXPECT_EQ(captured([&] { lettered = moveToText(c.m, buffer); }), "");
+        EXPECT_FALSE(lettered) << c.expected;
+        EXPECT_STREQ(buffer, c.expected);
+    }
 }
 
 TEST(GiveMove, MoveLineOrComplaint) {
@@ -81,12 +104,15 @@ TEST(GiveMove, MoveLineOrComplaint) {
     EXPECT_EQ(captured([] { giveMove(makeMoveWord(sq("e2"), sq("e4"), kPawn) | kNoMove); }),
               "Illegal move: 21 to 23 in giveMove()\n");
     EXPECT_EQ(captured([] { giveMove(0xFFFFFFFFu); }), "Illegal move: FF to FF in giveMove()\n");
+    // The front end prints the notation's complaint before the line it sends.
+    EXPECT_EQ(captured([] { giveMove(makeMoveWord(kDropFrom, sq("d5"), 0)); }),
+              "Bad piece in pieceToChar()\nmove  @d5\n");
 }
 
 class CoordinateReader : public ::testing::Test {
    protected:
     Board& b = gameBoard;
-    void SetUp() override { initEngineForTests(); }
+    void SetUp() override { initXboardForTests(); }
     Move read(const char* t) { return coordinateToMove(b, t); }
 };
 
@@ -199,7 +225,7 @@ TEST_F(CoordinateReader, NeverReadsPastTheText) {
 class AlgebraicReader : public ::testing::Test {
    protected:
     Board& b = gameBoard;
-    void SetUp() override { initEngineForTests(); }
+    void SetUp() override { initXboardForTests(); }
     // Each case: the text and the coordinate text of the move it names ("" for none).
     struct Case {
         const char* t;

@@ -3,11 +3,14 @@
 // sanitizer build stops at a signed overflow) and plays a legal move.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "partner/partner.h"
 #include "protocol/protocol.h"
+#include "protocol/xboard_fixture.h"
 #include "search/search.h"
 #include "search/worker.h"
 #include "support.h"
@@ -21,18 +24,16 @@ std::string run(const std::string& line) {
 }
 
 TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
-    initEngineForTests();
+    initXboardForTests();
     ensureHashTables();
     inputResetForTests();
     control.gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
         partnerSet = 0;
     bughouseState.engineSitting = 0;
-    const std::int32_t saved[] = {personality.nullreduct,         personality.capext,
-                                  personality.checkext,           personality.forceext,
-                                  personality.bcfactor,           personality.nkfactor,
-                                  personality.defactor,           personality.pieceValue[kQueen],
-                                  personality.pieceValue[kRook],  personality.pieceValue[kBishop],
-                                  personality.pieceValue[kKnight]};
+    const std::int32_t saved[] = {
+        personality.nullreduct, personality.capext,   personality.checkext, personality.forceext,
+        personality.bcfactor,   personality.nkfactor, personality.defactor, pieceValue[kQueen],
+        pieceValue[kRook],      pieceValue[kBishop],  pieceValue[kKnight]};
     // Full hands and kings in the open, where king danger and board control peak.
     const struct {
         const char* fen;
@@ -69,16 +70,50 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
         }
     }
     personality.sd = 0;
-    std::int32_t* targets[] = {&personality.nullreduct,         &personality.capext,
-                               &personality.checkext,           &personality.forceext,
-                               &personality.bcfactor,           &personality.nkfactor,
-                               &personality.defactor,           &personality.pieceValue[kQueen],
-                               &personality.pieceValue[kRook],  &personality.pieceValue[kBishop],
-                               &personality.pieceValue[kKnight]};
+    std::int32_t* targets[] = {
+        &personality.nullreduct, &personality.capext,   &personality.checkext,
+        &personality.forceext,   &personality.bcfactor, &personality.nkfactor,
+        &personality.defactor,   &pieceValue[kQueen],   &pieceValue[kRook],
+        &pieceValue[kBishop],    &pieceValue[kKnight]};
     for (int i = 0; i < 11; ++i) *targets[i] = saved[i];
     control.ratingDifference = 0;
     control.gameActive = control.forceMode = 0;
-    initEngineForTests();
+    initXboardForTests();
+}
+
+// The square tables are built once, at start-up, with the factor drawn there (3 for the
+// tests): a defactor command after start-up changes the stored factor, and neither the
+// tables nor a board's square sum, not even after a search and a new game.
+TEST(DefactorCommand, AfterStartUpLeavesTheSquareTables) {
+    // A start-up run by an earlier test of this program may have drawn another factor.
+    personality.defactor = 3;
+    buildSquareTables();
+    initXboardForTests();
+    EXPECT_EQ(squareTable[kWhite][kPawn][sq("g2")], 24);
+    EXPECT_EQ(squareTable[kBlack][kPawn][sq("g7")], 24);
+    EXPECT_EQ(squareTable[kWhite][kKing][sq("g1")], 6);
+    std::int32_t before[2][7][64];
+    std::memcpy(before, squareTable, sizeof before);
+    const int saved = personality.defactor;
+    ensureHashTables();
+    testing::internal::CaptureStdout();
+    handleCommand("defactor 10");
+    EXPECT_EQ(personality.defactor, 10);
+    handleCommand("variant crazyhouse");
+    handleCommand("force");
+    handleCommand("e2e4");
+    copyBoard(gameBoard, searchWorker().board);
+    personality.sd = 3;
+    Move move;
+    int score;
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+    personality.sd = 0;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::memcmp(before, squareTable, sizeof before), 0);
+    // e2e4 took the pawn off e2 (-6 x 3) and put it on e4 (+2 x 3).
+    EXPECT_EQ(gameBoard.historyIndex, 2);
+    EXPECT_EQ(gameBoard.squareBonus, 24);
+    personality.defactor = saved;
 }
 
 }  // namespace

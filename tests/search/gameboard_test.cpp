@@ -1,10 +1,13 @@
+#include "search/gameboard.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
-#include "protocol/protocol.h"
-#include "search/gameboard.h"
+#include "movegen/notation.h"
+#include "search/control.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -75,12 +78,16 @@ TEST_F(GameMoves, AgeWrapsBothWays) {
     EXPECT_EQ(b.historyIndex, 1);
 }
 
-TEST_F(GameMoves, PlayStampsTheTimeAndPrintsOnRequest) {
+TEST_F(GameMoves, PlayStampsTheTimeAndAnnouncesOnRequest) {
     b.timeStamp = -1000;
+    const Move e4 = read("e2e4");
     testing::internal::CaptureStdout();
-    const int first = playMove(b, read("e2e4"), 1);
+    const int first = playMove(b, e4, 1);
     const int second = playMove(b, read("e7e5"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e2e4\n");
+    // The announcement is the front end's: the game board hands it the move and prints
+    // nothing itself.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(reportLog.givenMoves, std::vector<Move>{e4});
     ASSERT_EQ(first, 0);
     ASSERT_EQ(second, 0);
     EXPECT_GE(b.timeStamp, 0);
@@ -110,6 +117,7 @@ TEST_F(GameMoves, RefusalsChangeNothing) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(playMove(b, m, 1), -1) << std::hex << m;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << std::hex << m;
+        EXPECT_TRUE(reportLog.givenMoves.empty()) << std::hex << m;
         expectUnchanged("refused move");
     }
 }
@@ -136,10 +144,8 @@ TEST_F(GameMoves, FullGameRecordRefusesFurtherMoves) {
     // The per-move arrays keep room for the deepest search line behind the game.
     b.historyIndex = kMaxGameHistory;
     remember();
-    testing::internal::CaptureStdout();
-    const int played = playGameMove(b, read("e2e4"), 1);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("game too long"), std::string::npos);
-    EXPECT_EQ(played, -1);
+    EXPECT_EQ(playMove(b, read("e2e4"), 1), -1);
+    EXPECT_TRUE(reportLog.givenMoves.empty());
     expectUnchanged("full record");
     b.historyIndex = kMaxGameHistory - 1;
     EXPECT_EQ(playMove(b, read("e2e4"), 0), 0);

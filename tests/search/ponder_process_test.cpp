@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "protocol/engine_process.h"
 #include "protocol/engine_session.h"
-#include "protocol/protocol.h"
 #include "support.h"
 
 namespace {

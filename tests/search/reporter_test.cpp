@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "eval/params.h"
-#include "protocol/protocol.h"
 #include "search/control.h"
 #include "search/search.h"
 #include "search/worker.h"
@@ -52,7 +51,7 @@ class Reporter : public ::testing::Test {
         searchHooks.waitForInput = [] {};
         received = Received{};
         searchWorker().stop = control.searchAgain = control.moveNow = 0;
-        control.analyzeMode = control.forceMode = xboardMode = 0;
+        control.analyzeMode = control.forceMode = 0;
     }
     void TearDown() override {
         searchReporter = saved;

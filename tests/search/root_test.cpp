@@ -1,361 +1,96 @@
+// The root search as the core sees it: what it reports through its reporter (the
+// core fixture keeps the reports), without a front end to print them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <vector>
 
+#include "eval/params.h"
 #include "movegen/movegen.h"
-#include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "position/bughouse.h"
 #include "search/control.h"
-#include "search/scores.h"
 #include "search/search.h"
 #include "search/worker.h"
 #include "support.h"
 
 namespace {
 
-class Root : public ::testing::Test {
+const char* kOpening = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3";
+const char* kOneMove = "k7/8/8/8/8/8/8/K1q5[] w - - 0 1";  // only Ka2
+
+class RootSearch : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
         ensureHashTables();
         ttClear();
         searchWorker().stop = control.searchAgain = control.moveNow = 0;
-        control.analyzeMode = control.forceMode = xboardMode = 0;
+        control.analyzeMode = control.forceMode = 0;
         bughouseState.engineSitting = 0;
-        personality.sd = 0;
+        bughouseState.partnerSitting = 1;  // no bughouse hand terms
     }
     void TearDown() override {
         personality.sd = 0;
-        control.analyzeMode = 0;
-    }
-    std::string run(const char* fen, Move& move, int& score, bool bughouse = false) {
-        setUpFen(gameBoard, fen, bughouse);
-        gameBoard.engineColour = gameBoard.sideToMove;
-        copyBoard(gameBoard, searchWorker().board);
-        searchWorker().state.searchNodes = searchWorker().state.quiesceNodes =
-            searchWorker().ttHits = ttFreshStores = 0;
-        searchWorker().stop = 0;  // as the move decision does before every search
-        testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
-        return testing::internal::GetCapturedStdout();
+        bughouseState.partnerSitting = 0;
     }
 };
 
-const char* kOpening = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3";
-const char* kOneMove = "k7/8/8/8/8/8/8/K1q5[] w - - 0 1";  // only Ka2
-
-TEST_F(Root, DepthLimitAndTheReport) {
-    personality.sd = 5;
-    Move move;
-    int score;
-    std::string out = run(kOpening, move, score);
-    EXPECT_TRUE(isLegalMove(gameBoard, move));
-    EXPECT_EQ(searchWorker().state.iterationNumber, 5);
-    // The report's figures vary with the machine: read them back and compare the text
-    // with what the format makes of them.
-    std::size_t at = out.rfind("\nFound move: ");
-    ASSERT_NE(at, std::string::npos) << out;
-    char text[8];
-    int reported, fply, searches, quiesces, hits, full, alloc, used;
-    ASSERT_EQ(
-        std::sscanf(out.c_str() + at,
-                    "\nFound move: %7s %d fply: %d searches: %d quiesces: %d T-hits: %d "
-                    "T-full: %d (percent) Time : Time Alloc: %d Clock Ticks Used (in "
-                    "Thousands): %d",
-                    text, &reported, &fply, &searches, &quiesces, &hits, &full, &alloc, &used),
-        9)
-        << out;
-    char expect[512];
-    std::snprintf(expect, sizeof expect,
-                  "\nFound move: %s %+d fply: %d  searches: %d quiesces: %d \n            T-hits: "
-                  "%d T-full: %d (percent)\nTime      : Time Alloc: %d Clock Ticks Used (in "
-                  "Thousands): %d\n\n\n",
-                  text, reported, fply, searches, quiesces, hits, full, alloc, used);
-    EXPECT_EQ(out.substr(at), expect);
-    EXPECT_EQ(fply, 4);
-    EXPECT_EQ(alloc, 750);  // the depth limit leaves the clock's allotment (60 s) in place
-    EXPECT_EQ(reported, score);
-    EXPECT_EQ(searches, searchWorker().state.searchNodes);
-    EXPECT_GT(searchWorker().state.searchNodes, 0);
-}
-
-// The first iteration always runs: "sd 1" plays the move it finds (it searched for
-// nothing before, over and over).
-TEST_F(Root, DepthLimitOfOneStillPlays) {
-    personality.sd = 1;
-    Move move = kNoMove;
-    int score;
-    std::string out = run(kOpening, move, score);
-    EXPECT_TRUE(isLegalMove(gameBoard, move));
-    EXPECT_NE(out.find("fply: 1 "), std::string::npos) << out;
-    char text[8];
-    moveToText(move, text);
-    EXPECT_NE(out.find(std::string("Found move: ") + text + " "), std::string::npos) << out;
-}
-
-// Analysis that reaches its depth limit waits for the next command, as it does after
-// its last iteration: returning at once, it was started again and again, printing the
-// same lines without end.
-int waitsForInput = 0;
-void countWait() { ++waitsForInput; }
-
-TEST_F(Root, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
-    const SearchHooks saved = searchHooks;
-    searchHooks.waitForInput = countWait;
-    waitsForInput = 0;
-    control.analyzeMode = 1;
-    personality.sd = 3;
-    Move move = kNoMove;
-    int score;
-    run(kOpening, move, score);
-    EXPECT_EQ(searchWorker().state.iterationNumber, 3);
-    EXPECT_EQ(waitsForInput, 1);
-    searchHooks = saved;
-}
-
-// A lost position: from iteration 6 on the allotment doubles at every iteration while
-// the score is -10000 or worse. With 3 s on the clock it starts at 100 ms and stops at
-// the ceiling of 240 ms (it reported 2147483647 under a depth limit).
-TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
-    personality.sd = 12;
-    setUpFen(gameBoard, "7k/6pp/8/4NPP1/6P1/8/B7/2K4R[] b - - 0 1");
-    Move move;
-    int score;
-    gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 3000;
-    gameBoard.timeStamp = nowMs();
-    gameBoard.engineColour = gameBoard.sideToMove;
-    copyBoard(gameBoard, searchWorker().board);
-    searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
-        ttFreshStores = 0;
-    searchWorker().stop = 0;
-    testing::internal::CaptureStdout();
-    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_LE(score, -10000);
-    EXPECT_NE(out.find("Time Alloc: 240 "), std::string::npos) << out;
-    EXPECT_EQ(searchWorker().time.timeCeiling, 240);
-}
-
-// Black to move on a crowded board: the quiescence search after the first root move
-// alone takes hundreds of thousands of nodes.
-const char* kCrowded =
-    "rnbqkbnr/pppp1ppp/1pbB1P1p/1NP1pNrq/R1p2N2/1qnpRRN1/PPPPPPbP/RBBQKBNR[PQQpp] b KQkq - 0 21";
-
-// A stop before the first root move of the first iteration has come back still gives a
-// move: the first legal one. In bughouse too: without a move the move decision would
-// sit on its clock. The stop is "?" at the first poll, or the clock at the first poll
-// inside the quiescence search of the first root move.
-TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
-    const struct Case {
+// The search hands the move it found, with its own figures, to the reporter once, and
+// prints nothing; a table entry that holds an exact result deep enough lets it start
+// deeper and say so.
+TEST_F(RootSearch, ReportsTheFoundMoveWithItsFiguresAndPrintsNothing) {
+    const Move nc3 = makeMoveWord(sq("b1"), sq("c3"), kKnight);
+    const Move ka2 = makeMoveWord(sq("a1"), sq("a2"), kKing);
+    const struct {
         const char* name;
         const char* fen;
-        bool bughouse, byClock;
+        bool bughouse;
+        int sd;
+        bool exactEntry;    // Nc3 stored as searched 16 plies deep, score 15
+        int foundReports;   // a crazyhouse side with one move plays it unsearched
+        int lastIteration;  // as the found-move report gives it
+        int alreadySearched;
+        Move move;  // kNoMove: any legal move
     } cases[] = {
-        {"\"?\", crazyhouse", kOpening, false, false},
-        {"\"?\", bughouse", kOpening, true, false},
-        {"the clock, crazyhouse", kCrowded, false, true},
-        {"the clock, bughouse", kCrowded, true, true},
+        {"depth limit 1", kOpening, false, 1, false, 1, 1, 0, kNoMove},
+        {"depth limit 5", kOpening, false, 5, false, 1, 4, 0, kNoMove},
+        {"exact entry", kOpening, false, 6, true, 1, 5, 1, kNoMove},
+        {"one move, crazyhouse", kOneMove, false, 0, false, 0, 0, 0, ka2},
+        {"one move, bughouse", kOneMove, true, 0, false, 1, 0, 0, ka2},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ttClear();
         setUpFen(gameBoard, c.fen, c.bughouse);
         gameBoard.engineColour = gameBoard.sideToMove;
-        setClock(gameBoard, kWhite, 1000);
-        setClock(gameBoard, kBlack, 1000);
-        // The clock: the move's 40 ms ran out long ago.
-        gameBoard.timeStamp = nowMs() - (c.byClock ? 100000 : 0);
-        copyBoard(gameBoard, searchWorker().board);
-        Move list[kMaxMoves];
-        legalMoves(searchWorker().board, list);
-        inputResetForTests();
-        if (!c.byClock) {
-            ASSERT_EQ(inputAcceptBytes("?\n", 2), 2);
-        }
-        searchWorker().stop = control.moveNow = 0;
-        // "?" runs at the search's first node; the clock is first read 2,000 nodes on.
-        searchWorker().pollCountdown = c.byClock ? kPollInterval : 1;
-        searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
+        SearchWorker& w = searchWorker();
+        copyBoard(gameBoard, w.board);
+        if (c.exactEntry) ttStore(w.board, 16, nc3, 15, -32000, 32000);
+        w.state.searchNodes = w.state.quiesceNodes = w.ttHits = ttFreshStores = 0;
+        w.stop = 0;
+        personality.sd = c.sd;
+        installCoreTestHooks();
         Move move = kNoMove;
         int score = 1;
         testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(inputLinesWaiting(), 0);
-        EXPECT_EQ(control.moveNow, c.byClock ? 0 : 1);
-        EXPECT_LE(searchWorker().state.searchNodes + searchWorker().state.quiesceNodes,
-                  kPollInterval);
-        EXPECT_EQ(move, list[0]);
-        EXPECT_EQ(score, 0);
-        char text[8];
-        moveToText(move, text);
-        EXPECT_EQ(out.rfind(std::string("\nFound move: ") + text + " +0 fply: 0 ", 0), 0u) << out;
-        control.moveNow = 0;
-    }
-}
-
-TEST_F(Root, OneLegalMoveInCrazyhouseIsPlayedWithoutThinking) {
-    Move move;
-    int score;
-    EXPECT_EQ(run(kOneMove, move, score), "");
-    EXPECT_EQ(move, makeMoveWord(sq("a1"), sq("a2"), kKing));
-    EXPECT_EQ(searchWorker().state.searchNodes, 0);
-}
-
-TEST_F(Root, OneLegalMoveInBughouseIsSearchedForOneIteration) {
-    bughouseState.partnerSitting = 1;
-    Move move;
-    int score;
-    std::string out = run(kOneMove, move, score, true);
-    EXPECT_EQ(move, makeMoveWord(sq("a1"), sq("a2"), kKing));
-    EXPECT_NE(out.find("Found move: a1a2"), std::string::npos);
-    // The stop comes at the end of iteration 1, before the count moves on.
-    EXPECT_NE(out.find("fply: 0 "), std::string::npos) << out;
-}
-
-TEST_F(Root, ExactTableEntryStartsDeeper) {
-    setUpFen(gameBoard, kOpening);
-    copyBoard(gameBoard, searchWorker().board);
-    Move nc3 = makeMoveWord(sq("b1"), sq("c3"), kKnight);
-    ttStore(searchWorker().board, 16, nc3, 15, -32000, 32000);
-    personality.sd = 6;  // iterations 1 to 4 are skipped, 5 takes the entry for its first move
-    Move move;
-    int score;
-    std::string out = run(kOpening, move, score);
-    EXPECT_EQ(out.rfind("  5      15      0       0  b1c3 <already searched>\n", 0), 0u) << out;
-    EXPECT_NE(out.find("fply: 5 "), std::string::npos) << out;
-}
-
-// The shallow floor, either way, is no result of a search: the root searches such a
-// position from its first iteration and does not report it as searched.
-TEST_F(Root, AFloorScoreInTheTableIsNotASearchedResult) {
-    const SearchHooks saved = searchHooks;
-    searchHooks.waitForInput = [] {};  // the analysis at its depth limit goes on at once
-    for (int floor : {-kShallowFloorScore, kShallowFloorScore}) {
-        SCOPED_TRACE(floor);
-        ttClear();
-        setUpFen(gameBoard, kOpening);
-        copyBoard(gameBoard, searchWorker().board);
-        ttStore(searchWorker().board, 12, makeMoveWord(sq("b1"), sq("c3"), kKnight), floor, -32000,
-                32000);
-        personality.sd = 3;
-        control.analyzeMode = 1;  // every line is posted
-        Move move;
-        int score;
-        std::string out = run(kOpening, move, score);
-        control.analyzeMode = 0;
-        EXPECT_EQ(out.find("already searched"), std::string::npos) << out;
-        EXPECT_EQ(out.rfind("  1  ", 0), 0u) << out;
-        EXPECT_EQ(out.find(std::to_string(floor)), std::string::npos) << out;
-    }
-    searchHooks = saved;
-}
-
-// Lines of a thinking output without the columns that depend on the clock and on what
-// the table held before: iteration, score and moves.
-std::vector<std::string> iterationsScoresAndLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : out + "\n") {
-        if (c != '\n' && c != '\r') {
-            line += c;
+        searchPrepared(w, interfaceLimits(w.board), move, score);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(isLegalMove(gameBoard, move));
+        if (isMove(c.move)) {
+            EXPECT_EQ(move, c.move);
+        }
+        EXPECT_EQ(reportLog.alreadySearched, c.alreadySearched);
+        ASSERT_EQ(reportLog.foundMove, c.foundReports);
+        if (c.foundReports == 0) {
+            EXPECT_EQ(w.state.searchNodes, 0);
             continue;
         }
-        int iteration, score, centis;
-        long long nodes;
-        int used = 0;
-        if (std::sscanf(line.c_str(), "%d %d %d %lld %n", &iteration, &score, &centis, &nodes,
-                        &used) == 4)
-            lines.push_back(std::to_string(iteration) + " " + std::to_string(score) + " " +
-                            line.substr(std::size_t(used)));
-        line.clear();
+        const FoundMoveReport& f = reportLog.lastFound;
+        EXPECT_EQ(f.move, move);
+        EXPECT_EQ(f.score, score);
+        EXPECT_EQ(f.iterations, c.lastIteration);
+        EXPECT_EQ(f.nodes, w.state.searchNodes);
+        EXPECT_EQ(f.quiesces, w.state.quiesceNodes);
     }
-    return lines;
-}
-
-long long pollsLeft = 0;
-
-// After pondering, the opponent's reply hangs a piece that the engine takes at once: a
-// shallow node of the ponder search that may not stand pat found nothing to lift its
-// floor. The engine's own search must report what a search from an empty table reports
-// (it showed "5 10000 0 0 h6g5 <already searched>", then a hundred pawns from the first
-// iteration on).
-TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
-    const struct {
-        const char* fen;
-        const char* reply;
-    } cases[] = {
-        {"r1bqkbnr/ppp2pp1/n2pp2p/1N6/8/3P3N/PPP1PPPP/R1BQKB1R[] w KQkq - 0 5", "c1g5"},
-        {"r2qkb1r/ppp1pppp/2np1n2/5b2/Q2P4/N1P5/PP2PPPP/R1B1KBNR[] w KQkq - 4 5", "a4c6"},
-    };
-    const SearchHooks saved = searchHooks;
-    // The opponent's move "arrives" after a fixed number of nodes (polls come every
-    // kPollInterval nodes).
-    searchHooks.searchPollInput = [] {
-        if (--pollsLeft == 0) searchWorker().stop = 1;
-    };
-    searchHooks.waitForInput = [] {};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.reply);
-        std::vector<std::string> reports[2];
-        for (bool pondered : {true, false}) {
-            ttClear();
-            historyReset(searchWorker());
-            setUpFen(gameBoard, c.fen);
-            gameBoard.engineColour = opposite(gameBoard.sideToMove);
-            control.gameActive = 1;
-            searchWorker().stop = 0;
-            if (pondered) {
-                pollsLeft = 300000 / kPollInterval;
-                testing::internal::CaptureStdout();
-                ponder(searchWorker());
-                testing::internal::GetCapturedStdout();
-            }
-            pollsLeft = -1;
-            makeMove(gameBoard, textToMove(gameBoard, c.reply));
-            copyBoard(gameBoard, searchWorker().board);
-            searchWorker().stop = 0;
-            control.analyzeMode = 1;  // every line is posted
-            personality.sd = 7;
-            Move move;
-            int score;
-            testing::internal::CaptureStdout();
-            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
-            const std::string out = testing::internal::GetCapturedStdout();
-            control.analyzeMode = 0;
-            EXPECT_EQ(out.find("already searched"), std::string::npos) << out;
-            reports[pondered] = iterationsScoresAndLines(out);
-        }
-        ASSERT_GE(reports[0].size(), 6u);
-        EXPECT_EQ(reports[1], reports[0]);
-    }
-    searchHooks = saved;
-    control.gameActive = 0;
-}
-
-TEST_F(Root, MateFoundEndsTheIterations) {
-    Move move;
-    int score;
-    std::string out = run("6k1/5ppp/8/8/8/8/8/4K3[R] w - - 0 1", move, score);
-    EXPECT_EQ(score, 29990);
-    makeMove(gameBoard, move);
-    EXPECT_TRUE(isMated(gameBoard));
-}
-
-TEST_F(Root, ThinkAndMoveAgesTheHistoryOnce) {
-    setUpFen(gameBoard, kOpening);
-    gameBoard.engineColour = gameBoard.sideToMove;
-    // A rook drop White cannot make: the search never credits it.
-    searchWorker().historyCount[sq("a8")][kRook][kWhite][1] = 25;
-    personality.sd = 3;
-    Move move;
-    testing::internal::CaptureStdout();
-    thinkAndMove(move);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(isLegalMove(gameBoard, move));
-    EXPECT_EQ(searchWorker().historyCount[sq("a8")][kRook][kWhite][1], 5u);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "eval/eval.h"
+#include "eval/params.h"
 #include "movegen/movegen.h"
-#include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "platform/platform.h"
+#include "position/bughouse.h"
 #include "search/worker.h"
 #include "support.h"
 

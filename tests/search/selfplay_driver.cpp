@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "protocol/engine_process.h"
-#include "protocol/protocol.h"
 #include "support.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "protocol/engine_process.h"
 #include "search/gameboard.h"
 #include "support.h"
-#include "uci/uci.h"
 
 namespace {
 
@@ -136,15 +136,9 @@ TEST(StrongSetting, UciOptionChoosesTheSearch) {
         const Lines lines = e.readUntil("bestmove ", 20000, &found);
         ASSERT_TRUE(found);
         const std::string move = lines.back().substr(9, lines.back().find(' ', 9) - 9);
-        Move list[kMaxMoves];
-        const int n = legalMoves(gameBoard, list);
-        Move played = kNoMove;
-        for (int k = 0; k < n; ++k) {
-            char text[8];
-            uciMoveText(list[k], text);
-            if (move == text) played = list[k];
-        }
-        ASSERT_TRUE(isMove(played)) << move;
+        // The reader takes UCI's small promotion letters too.
+        const Move played = textToMove(gameBoard, move.c_str());
+        ASSERT_TRUE(isLegalMove(gameBoard, played)) << move;
         playMove(gameBoard, played, 0);
         moves += " " + move;
     }

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "protocol/protocol.h"
+#include "eval/params.h"
+#include "platform/platform.h"
 #include "search/search.h"
 #include "search/worker.h"
 #include "support.h"
@@ -162,19 +163,6 @@ TEST_F(Timing, LimitHoldsTheAllotmentAtTheCeiling) {
     searchWorker().time.timeAllotted = -20;  // learned good values may still end the search early
     limitAllotment(searchWorker());
     EXPECT_EQ(searchWorker().time.timeAllotted, -20);
-}
-
-TEST(ReadDuration, MinutesSecondsAndFractions) {
-    struct Case {
-        const char* text;
-        int unitMs, ms;
-    } cases[] = {
-        {"5", 60000, 300000},      {"0:15", 60000, 15000}, {"1:30", 60000, 90000},
-        {"2:05.5", 60000, 125500}, {"0.5", 60000, 30000},  {"1", 1000, 1000},
-        {"0.25", 1000, 250},       {"12abc", 1000, 12000}, {"", 1000, 0},
-        {"-3", 1000, 0},           {"+2", 1000, 2000},     {"99999999999999", 1000, 1000000000},
-    };
-    for (const Case& c : cases) EXPECT_EQ(readDuration(c.text, c.unitMs), c.ms) << c.text;
 }
 
 TEST(TimeUp, MeasuresFromTheGameBoardsStamp) {

@@ -2,49 +2,22 @@
 
 #include <string>
 
-#include "protocol/protocol.h"
 #include "search/search.h"
 #include "support.h"
 
 namespace {
-
-std::string captured(int (*f)(std::uint32_t), std::uint32_t arg, int* result) {
-    testing::internal::CaptureStdout();
-    *result = f(arg);
-    return testing::internal::GetCapturedStdout();
-}
 
 class Table : public ::testing::Test {
    protected:
     void SetUp() override {
         initEngineForTests();
         if (ttEntries != 524288) {
-            int r;
-            captured(allocateTables, kDefaultHashBytes, &r);
+            ASSERT_EQ(ttAllocate(kDefaultHashBytes), kTablesMade);
         }
         ttClear();
     }
     Board& b = gameBoard;
 };
-
-TEST_F(Table, AllocationSizesAndMessages) {
-    int r;
-    EXPECT_EQ(captured(allocateTables, 16777216, &r),
-              "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n");
-    EXPECT_EQ(r, 0);
-    EXPECT_EQ(ttEntries, 524288u);
-    EXPECT_EQ(captured(allocateTables, 20u * 1048576, &r),
-              "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n");
-    EXPECT_EQ(ttEntries, 524288u);
-    EXPECT_EQ(captured(allocateTables, 8u * 1048576, &r),
-              "The transposition table size must be > 16777216 bytes\n");
-    EXPECT_EQ(r, -1);
-    EXPECT_EQ(transpositionTable[0], nullptr);
-    EXPECT_EQ(ttProbe(b), nullptr);  // no table: nothing found, nothing stored
-    ttStore(b, 8, kNoMove, 0, -100, 100);
-    captured(allocateTables, 16777216, &r);
-    EXPECT_EQ(r, 0);
-}
 
 TEST_F(Table, StoresBoundsAndExactResultsPerSideToMove) {
     Move m = makeMoveWord(sq("e2"), sq("e4"), kPawn);

@@ -13,6 +13,7 @@
 #include "movegen/movegen.h"
 #include "position/board.h"
 #include "protocol/engine_process.h"
+#include "protocol/xboard_fixture.h"
 #include "support.h"
 #include "uci/uci_session.h"
 
@@ -53,7 +54,7 @@ bool legalIn(const std::string& fen, const std::vector<std::string>& moves,
 // gives as far as it can be read, or, when it gives none, answers bestmove 0000 until
 // a good line comes; never a move of the position before the line.
 TEST(UciGui, APositionLineIsTakenAsFarAsItGoesOrNotAtAll) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* line;
         const char* reason;  // part of an info string
@@ -108,7 +109,7 @@ TEST(UciGui, APositionLineIsTakenAsFarAsItGoesOrNotAtAll) {
 // Without a limit for the side to move (only the other side's clock, an increment, or
 // nothing at all) the engine plays at once, as on an empty clock, without a "stop".
 TEST(UciGui, AGoWithoutALimitForTheSideToMovePlaysAtOnce) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         std::vector<std::string> moves;
         const char* go;
@@ -139,7 +140,7 @@ TEST(UciGui, AGoWithoutALimitForTheSideToMovePlaysAtOnce) {
 // searchmoves: only the listed moves are searched and reported, with several lines too;
 // a list without a legal move searches them all.
 TEST(UciGui, SearchmovesRestrictsTheRootMoves) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* multiPv;
         const char* go;
@@ -188,7 +189,7 @@ TEST(UciGui, SearchmovesRestrictsTheRootMoves) {
 // go mate N searches until it finds a mate in N moves or fewer, and a longer mate does
 // not end it; a limit that came with it ends it too.
 TEST(UciGui, GoMateSearchesUntilAMateThatNear) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* go;
         int mateMoves;       // the last line's mate is in this many moves or fewer
@@ -337,7 +338,7 @@ TEST(UciGui, DepthAndSeldepthAreThoseSearched) {
 // The end of the input during a search ends it: its bestmove still goes out, the last
 // line, and the engine ends with status 0. "quit" ends it without one (UciSession).
 TEST(UciGui, EndOfInputDuringASearchStillGivesItsBestmove) {
-    initEngineForTests();
+    initXboardForTests();
     for (const char* go : {"go movetime 1000", "go infinite", "go ponder wtime 1000 btime 1000",
                            "go depth 30", "go mate 5"}) {
         SCOPED_TRACE(go);
@@ -361,7 +362,7 @@ TEST(UciGui, EndOfInputDuringASearchStillGivesItsBestmove) {
 // A long search that finds no new line says where it stands about once a second: the
 // root move it searches and the figures of the search.
 TEST(UciGui, ALongSearchReportsItsProgressAboutOnceASecond) {
-    initEngineForTests();
+    initXboardForTests();
     EngineProcess e;
     ASSERT_TRUE(startUci(e));
     e.send("position startpos moves e2e4");

@@ -7,6 +7,7 @@
 
 #include "movegen/movegen.h"
 #include "position/board.h"
+#include "protocol/xboard_fixture.h"
 #include "support.h"
 #include "uci/uci.h"
 
@@ -26,7 +27,7 @@ std::string withoutCounters(const std::string& fen) {
 }
 
 TEST(UciPosition, ReadsHoldingsPromotedPiecesDropsAndPromotions) {
-    initEngineForTests();
+    initXboardForTests();
     struct Case {
         const char* args;
         const char* fen;  // the game board afterwards, as the engine writes it
@@ -65,7 +66,7 @@ TEST(UciPosition, ReadsHoldingsPromotedPiecesDropsAndPromotions) {
 // it, and castling rights whose king or rook is not on its square are dropped, each
 // named in why.
 TEST(UciPosition, TakesWhatItCanOfABadLineAndSaysWhy) {
-    initEngineForTests();
+    initXboardForTests();
     char why[320];
     const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1";
     struct Case {

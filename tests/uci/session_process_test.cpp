@@ -14,6 +14,7 @@
 #include "movegen/movegen.h"
 #include "position/board.h"
 #include "protocol/engine_process.h"
+#include "protocol/xboard_fixture.h"
 #include "search/gameboard.h"
 #include "support.h"
 #include "uci/uci.h"
@@ -73,7 +74,7 @@ TEST(UciSession, AnswersUciWithIdentityAndOptionsAndNoBanner) {
 // The engine plays both sides, a move at a time from the whole game's move list, as an
 // interface sends it; each move must be legal by the engine's own generator.
 TEST(UciSession, PlaysAGameAgainstItselfWithDrops) {
-    initEngineForTests();
+    initXboardForTests();
     EngineProcess e;
     ASSERT_TRUE(startUci(e));
     e.send("ucinewgame");

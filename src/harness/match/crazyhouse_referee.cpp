@@ -4,6 +4,7 @@
 
 #include "movegen/movegen.h"
 #include "movegen/notation.h"
+#include "platform/output.h"
 #include "search/gameboard.h"
 
 namespace {
@@ -44,7 +45,7 @@ void newZhGame(ZhGame& g) {
 
 std::string uciMoveText(Move m) {
     char text[8];
-    moveToText(m, text);
+    if (!moveToText(m, text)) output(kBadPieceComplaint);
     std::string out = text;
     // The engine writes a promotion's piece in capitals; UCI writes it small.
     if (out.size() == 5 && out[1] != '@') out[4] = char(out[4] | 0x20);

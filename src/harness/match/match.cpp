@@ -16,6 +16,7 @@
 
 #include "movegen/movegen.h"
 #include "movegen/notation.h"
+#include "platform/output.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ struct Game {
         rec.number = (ref->board[b].historyIndex) / 2;
         rec.san = r.san;
         char coord[16];
-        moveToText(r.move, coord);
+        if (!moveToText(r.move, coord)) output(kBadPieceComplaint);
         rec.coord = coord;
         rec.clockAfterMs = clockMs[seat];
         rec.atMs = t - startMs;

@@ -31,7 +31,7 @@ constexpr int kSortedHistoryFloor = -4000;
 
 // Victim first, then the cheaper attacker; promotions by what the pawn becomes.
 int captureOrder(const Board& b, Move m) {
-    const std::int32_t* value = personality.pieceValue;
+    const std::int32_t* value = pieceValue;
     const PieceType victim = b.pieceOn[moveTo(m)] != kNone ? b.pieceOn[moveTo(m)] : kPawn;
     const int promotion = movePromotion(m) ? value[movePromotion(m)] : 0;
     return 16 * (value[victim] + promotion) - value[movePiece(m)] / 8;

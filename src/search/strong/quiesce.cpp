@@ -45,7 +45,7 @@ int strongQuiesce(StrongWorker& w, int alpha, int beta, int ply, int qply) {
     startPicker(picker, w, ply, tt.move, inCheck ? PickerKind::evasions : PickerKind::quiescence,
                 qply == 0);
     const int origAlpha = alpha;
-    const std::int32_t* value = personality.pieceValue;
+    const std::int32_t* value = pieceValue;
     Move bestMove = kNoMove;
     int moveCount = 0;
     for (Move m = nextMove(picker, w); isMove(m); m = nextMove(picker, w)) {

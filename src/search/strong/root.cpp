@@ -2,6 +2,7 @@
 // by a first quiescence look, and iterative deepening with aspiration windows around
 // the last iteration's score; the best move moves to the front as soon as it is found,
 // so that a search stopped in the middle of an iteration plays what it has proved.
+#include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/strong/picker.h"
@@ -123,7 +124,7 @@ void prepareWorker(StrongWorker& w, const SearchLimits& limits) {
     w.rootHistoryIndex = h;
     for (int i = 1; i < h; ++i) w.keyHistory[i] = b.undo[i].savedHashKey;
     w.keyHistory[h] = b.hashKey;
-    w.rootCount = legalMoves(b, w.rootMoves);
+    w.rootCount = orderedLegalMoves(b, w.rootMoves);
     w.bestMove = w.rootCount > 0 ? w.rootMoves[0] : kNoMove;
     w.bestScore = w.lastIterationScore = -kInfiniteScore;
 }

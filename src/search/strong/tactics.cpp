@@ -66,7 +66,7 @@ bool givesCheck(const Board& b, Move m) {
 int moveExchange(const Board& b, Move m) {
     const Colour us = b.sideToMove, them = opposite(us);
     const Square f = moveFrom(m), t = moveTo(m);
-    const std::int32_t* value = personality.pieceValue;
+    const std::int32_t* value = pieceValue;
     if (b.pieceOn[t] != kNone && f != kDropFrom) return staticExchange(b, us, m);
 
     const PieceType lands = movePromotion(m) ? movePromotion(m) : movePiece(m);

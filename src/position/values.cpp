@@ -1,8 +1,15 @@
-// Square tables: fixed source values for pawn, queen and king, scaled by defactor once at
-// start-up; a later defactor (a command, the settings file, a personality) does not
-// change them. Rooks, knights and bishops have no square value.
-#include "eval/eval.h"
-#include "eval/params.h"
+// The piece values and the square tables' sources.
+#include "position/values.h"
+
+#include "position/board.h"
+
+std::int32_t pieceValue[7] = {kDefaultPieceValue[0], kDefaultPieceValue[1], kDefaultPieceValue[2],
+                              kDefaultPieceValue[3], kDefaultPieceValue[4], kDefaultPieceValue[5],
+                              kDefaultPieceValue[6]};
+
+void defaultPieceValues() {
+    for (PieceType t = 0; t < 7; ++t) pieceValue[t] = kDefaultPieceValue[t];
+}
 
 std::int32_t squareTable[2][7][64];
 
@@ -29,7 +36,7 @@ constexpr int kKingSource[8][8] = {
 
 }  // namespace
 
-void buildSquareTables() {
+void scaleSquareTables(int scale) {
     for (auto& colour : squareTable)
         for (auto& type : colour)
             for (auto& v : type) v = 0;
@@ -39,9 +46,9 @@ void buildSquareTables() {
         if (!sources[t]) continue;
         for (Square s = 0; s < 64; ++s) {
             int f = fileOf(s), r = rankOf(s);
-            squareTable[kWhite][t][s] = sources[t][7 - r][f] * personality.defactor;
+            squareTable[kWhite][t][s] = sources[t][7 - r][f] * scale;
             // Black's table is White's mirrored top to bottom.
-            squareTable[kBlack][t][s] = sources[t][r][f] * personality.defactor;
+            squareTable[kBlack][t][s] = sources[t][r][f] * scale;
         }
     }
 }

@@ -1,0 +1,8 @@
+#include "protocol/xboard_fixture.h"
+
+#include "protocol/console.h"
+
+void initXboardForTests() {
+    initEngineForTests();
+    installXboardFrontEnd();
+}
