@@ -13,10 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "protocol/engine_session.h"
 #include "search/selfplay_driver.h"
 #include "support.h"
-#include "uci/uci_session.h"
 
 namespace {
 
@@ -42,6 +43,37 @@ bool sanitizerQuiet(EngineProcess& e) {
     const std::string err = e.errorOutput();
     return err.find("Sanitizer") == std::string::npos &&
            err.find("runtime error") == std::string::npos;
+}
+
+// The UCI hand-shake, "isready" and the next bestmove's move ("" when none came).
+bool startUci(EngineProcess& e) {
+    if (!e.start()) return false;
+    e.send("uci");
+    bool found = false;
+    e.readUntil("uciok", 20000, &found, true);
+    return found;
+}
+bool ready(EngineProcess& e) {
+    e.send("isready");
+    bool found = false;
+    e.readUntil("readyok", 20000, &found, true);
+    return found;
+}
+std::string nextBestmove(EngineProcess& e, int timeoutMs) {
+    bool found = false;
+    const Lines lines = e.readUntil("bestmove ", timeoutMs, &found);
+    if (!found) return "";
+    const std::string& l = lines.back();
+    const std::size_t from = l.find("bestmove ") + 9;
+    return l.substr(from, l.find(' ', from) - from);
+}
+bool isLegal(Board& b, const std::string& text) {
+    const Move m = textToMove(b, text.c_str());
+    Move list[kMaxMoves];
+    const int n = legalMoves(b, list);
+    for (int i = 0; i < n; ++i)
+        if (list[i] == m) return true;
+    return false;
 }
 
 bool startStrongUci(EngineProcess& e) {
@@ -76,12 +108,12 @@ TEST(StrongThreadsProcess, UciStopAndPonderhitEndTheSearchAtOnce) {
         for (const std::string& l : during) EXPECT_FALSE(startsWith(l, "bestmove")) << l;
         const auto sent = std::chrono::steady_clock::now();
         e.send(c.end);
-        const Bestmove b = nextBestmove(e, kPromptMs);
+        const std::string move = nextBestmove(e, kPromptMs);
         EXPECT_LT(msSince(sent), kPromptMs);
         static Board board;
         initEngineForTests();
         setUpFen(board, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR[] b KQkq - 0 1");
-        EXPECT_TRUE(isMove(legalMoveOf(board, b.move))) << b.move;
+        EXPECT_TRUE(isLegal(board, move)) << move;
         EXPECT_TRUE(ready(e));
         EXPECT_EQ(e.quit(), 0);
         EXPECT_TRUE(sanitizerQuiet(e)) << e.errorOutput();
