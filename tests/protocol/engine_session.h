@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,17 @@ using Lines = std::vector<std::string>;
 
 inline bool startsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A thinking line of the engine's own search or analysis: four numbers, then moves.
+inline bool isThinkingLine(const std::string& line) {
+    int a, b, c, d;
+    return std::sscanf(line.c_str(), "%d %d %d %d", &a, &b, &c, &d) == 4;
+}
+inline int countThinking(const Lines& lines) {
+    int n = 0;
+    for (const std::string& l : lines) n += isThinkingLine(l);
+    return n;
 }
 
 struct EngineSession {

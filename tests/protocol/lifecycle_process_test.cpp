@@ -43,18 +43,6 @@ bool has(const Lines& lines, const std::string& line) {
     return false;
 }
 
-// A thinking line of the engine's own search or analysis: four numbers, then moves.
-bool isThinkingLine(const std::string& line) {
-    int a, b, c, d;
-    return std::sscanf(line.c_str(), "%d %d %d %d", &a, &b, &c, &d) == 4;
-}
-
-int countThinking(const Lines& lines) {
-    int n = 0;
-    for (const std::string& l : lines) n += isThinkingLine(l);
-    return n;
-}
-
 // A learn file that holds what a result taught, not the empty one "learn" creates.
 bool holdsLearnedValues(const std::string& bytes) {
     if (bytes.size() != 4194304u) return false;

@@ -245,16 +245,6 @@ TEST(StrongThreadsProcess, EveryPathSetsTheThreadsAndRefusesOtherNumbers) {
     EXPECT_EQ(u.quit(), 0);
 }
 
-bool isThinkingLine(const std::string& line) {
-    int a, b, c, d;
-    return std::sscanf(line.c_str(), "%d %d %d %d", &a, &b, &c, &d) == 4;
-}
-int countThinking(const Lines& lines) {
-    int n = 0;
-    for (const std::string& l : lines) n += isThinkingLine(l);
-    return n;
-}
-
 // The end of the input inside a UCI search on four threads: its bestmove goes out, last,
 // and the engine ends with status 0.
 TEST(StrongThreadsProcess, EndOfInputStillGivesTheBestmove) {
