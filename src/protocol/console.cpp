@@ -296,7 +296,7 @@ void quitIfInputEnded() {
 
 // Steps 1 to 4 of the poll; true when a line was run.
 bool pollSteps() {
-    if (timeUp(searchWorker(), gameBoard)) requestStop();
+    if (timeUp(searchWorker())) requestStop();
     if (control.analyzeMode && control.gameActive) postStatus(searchWorker());
     startReaderIfNeeded();
     bool ran = false;

@@ -181,7 +181,11 @@ void mainLoop() {
             } else if (!isCrazyhouse(gameBoard)) {
                 waitingCheck();
             } else if (historyIndex(gameBoard) != 1 && ponderOn && !control.analyzeMode) {
-                ponder(searchWorker());
+                SearchLimits limits = interfaceLimits(gameBoard);
+                limits.ponder = true;
+                Move move;
+                int score;
+                startSearch(searchWorker(), gameBoard, limits, move, score);
                 busy = true;
             }
         }

@@ -17,10 +17,8 @@ void ponder(SearchWorker& w) {
         return;
     }
     w.state.pondering = 1;
-    copyBoard(gameBoard, w.board);
     Board& b = w.board;
     w.inCheckMark[b.historyIndex] = 0;
-    w.stop = 0;
     w.state.iterationNumber = 1;
     clearAllotment(w);
     const int n = searchLegalMoves(w, w.replies);

@@ -53,6 +53,7 @@ void newUciGame() {
     ttClear();
     historyReset(searchWorker());
     searchWorker().state.decisiveMoveNumber = 0;
+    uci.clock[kWhite] = uci.clock[kBlack] = kNewGameClockMs;
 }
 
 void commandNewGame(const char*) { newUciGame(); }

@@ -138,6 +138,33 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     EXPECT_EQ(searchWorker().time.timeCeiling, 240);
 }
 
+// A node limit stops the search at the poll that reaches it (the poll comes early for
+// it, below the poll's rhythm too), without a clock: the limit is the worker's, not the
+// front end's hook.
+TEST_F(Root, NodeLimitStopsAtTheNodeThatReachesIt) {
+    for (const std::int64_t limit : {300, 2000, 7777, 50000}) {
+        SCOPED_TRACE(limit);
+        ttClear();
+        setUpFen(gameBoard, kOpening);
+        static SearchLimits limits;
+        limits = SearchLimits{};
+        limits.nodes = limit;  // no clock: only the limit ends it
+        beginDecision(searchWorker());
+        Move move = kNoMove;
+        int score;
+        testing::internal::CaptureStdout();
+        startSearch(searchWorker(), gameBoard, limits, move, score);
+        testing::internal::GetCapturedStdout();
+        const std::int64_t nodes =
+            searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
+        EXPECT_EQ(searchWorker().stop, 1);
+        EXPECT_GE(nodes, limit);
+        // The nodes under way when the limit is reached still count as they unwind.
+        EXPECT_LE(nodes, limit + limit / 20 + kMaxPly);
+        EXPECT_TRUE(isLegalMove(gameBoard, move));
+    }
+}
+
 // Black to move on a crowded board: the quiescence search after the first root move
 // alone takes hundreds of thousands of nodes.
 const char* kCrowded =
@@ -309,8 +336,12 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
             searchWorker().stop = 0;
             if (pondered) {
                 pollsLeft = 300000 / kPollInterval;
+                SearchLimits pondering = interfaceLimits(gameBoard);
+                pondering.ponder = true;
+                Move none;
+                int noScore;
                 testing::internal::CaptureStdout();
-                ponder(searchWorker());
+                startSearch(searchWorker(), gameBoard, pondering, none, noScore);
                 testing::internal::GetCapturedStdout();
             }
             pollsLeft = -1;

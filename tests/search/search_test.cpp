@@ -229,7 +229,7 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     setUpFen(gameBoard, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3");
     copyBoard(gameBoard, searchWorker().board);
     ttClear();
-    gameBoard.timeStamp = nowMs() - 1000;
+    startTurnClock(searchWorker(), nowMs() - 1000);
     searchWorker().time.timeAllotted = 1;  // the time is up already
     searchWorker().state.searchNodes = 0;
     search(searchWorker(), -32000, 32000, 200, 1,
@@ -251,7 +251,7 @@ TEST_F(SearchRules, TimeUpStopsTheQuiescenceSearchAtTheNextPoll) {
              "- 0 21");
     copyBoard(gameBoard, searchWorker().board);
     ttClear();
-    gameBoard.timeStamp = nowMs() - 1000;
+    startTurnClock(searchWorker(), nowMs() - 1000);
     searchWorker().time.timeAllotted = 1;  // the time is up already
     searchWorker().pollCountdown = kPollInterval;
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;

@@ -177,16 +177,20 @@ TEST(ReadDuration, MinutesSecondsAndFractions) {
     for (const Case& c : cases) EXPECT_EQ(readDuration(c.text, c.unitMs), c.ms) << c.text;
 }
 
-TEST(TimeUp, MeasuresFromTheGameBoardsStamp) {
+TEST(TimeUp, MeasuresFromTheWorkersTurnStart) {
     initEngineForTests();
-    gameBoard.timeStamp = nowMs() - 500;
+    startTurnClock(searchWorker(), nowMs() - 500);
+    gameBoard.timeStamp = nowMs();  // the game board's stamp is the front end's, not the search's
     searchWorker().time.timeAllotted = 100;
-    EXPECT_TRUE(timeUp(searchWorker(), gameBoard));
+    EXPECT_TRUE(timeUp(searchWorker()));
     searchWorker().time.timeAllotted = 100000;
-    EXPECT_FALSE(timeUp(searchWorker(), gameBoard));
+    EXPECT_FALSE(timeUp(searchWorker()));
     searchWorker().time.timeAllotted = -5;  // after large learned bonuses
-    gameBoard.timeStamp = nowMs();
-    EXPECT_TRUE(timeUp(searchWorker(), gameBoard));
+    startTurnClock(searchWorker(), nowMs());
+    EXPECT_TRUE(timeUp(searchWorker()));
+    // A clock that has not started ("go ponder" before "ponderhit") spends nothing.
+    startTurnClock(searchWorker(), kClockNotStarted);
+    EXPECT_FALSE(timeUp(searchWorker()));
 }
 
 TEST(Clock, IsMonotonicWallTime) {
