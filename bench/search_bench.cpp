@@ -132,7 +132,6 @@ void setUpSample(const Sample& s) {
     setEngineColour(gameBoard, gameBoard.sideToMove);
     setClock(gameBoard, kWhite, 2147483647);
     setClock(gameBoard, kBlack, 2147483647);
-    gameBoard.timeStamp = nowMs();
     copyBoard(gameBoard, searchWorker().board);
 
     ttClear();

@@ -29,7 +29,7 @@ bool partnerLetGo = false;
 std::int32_t decisionStart = 0;
 
 // The next search of this decision gets an allotment of its own, counted from now.
-void freshAllotment() { gameBoard.timeStamp = nowMs(); }
+void freshAllotment() { startGameTurn(); }
 
 // One search on a fresh copy of the game. In bughouse the opponent is expected to
 // receive a pawn and a knight from its partner unless ours sits or said "go": that
@@ -40,7 +40,7 @@ void searchPass(Move& move, int& score) {
     // The clock as it stands: the time this decision has spent is gone from it, so
     // the allotment and its ceiling are computed from what is left.
     const Colour own = engineColour(prepared);
-    const std::int32_t spent = std::int32_t(gameBoard.timeStamp) - decisionStart;
+    const std::int32_t spent = std::int32_t(gameTurnStartMs) - decisionStart;
     if (spent > 0) {
         const std::int32_t left = clockOf(gameBoard, own) - spent;
         setClock(prepared, own, left > 0 ? left : 0);
@@ -53,7 +53,9 @@ void searchPass(Move& move, int& score) {
         addToHand(prepared, opponent, kKnight, true);
     }
     bughouseState.partnerSaidGo = 0;
-    startSearch(searchWorker(), prepared, interfaceLimits(prepared), move, score);
+    SearchLimits limits = interfaceLimits(prepared);
+    limits.turnStartMs = gameTurnStartMs;
+    startSearch(searchWorker(), prepared, limits, move, score);
 }
 
 void announceSitting(Move move, int score) {
@@ -121,7 +123,7 @@ void thinkAndMove(Move& move) {
     beginDecision(searchWorker());
     deciding = true;
     partnerLetGo = false;
-    decisionStart = std::int32_t(gameBoard.timeStamp);
+    decisionStart = std::int32_t(gameTurnStartMs);
     const std::int32_t version = gameBoardVersion;
     bool matedTold = false;    // the mated tells went out during this decision
     bool mayWaitMated = true;  // cleared once the interface's "go" ended a mated wait
@@ -214,7 +216,7 @@ void thinkAndMove(Move& move) {
 }
 
 void waitingCheck() {
-    if (nowMs() - gameBoard.timeStamp >= kOpponentWaitsMs && !bughouseState.askedPartnerToSit &&
+    if (nowMs() - gameTurnStartMs >= kOpponentWaitsMs && !bughouseState.askedPartnerToSit &&
         !bughouseState.partnerSitting) {
         bughouseState.askedPartnerToSit = 1;
         output("tellics ptell sit (my opponent is waiting for something)\n");

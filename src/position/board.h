@@ -98,7 +98,6 @@ struct Board {
     std::int16_t attackCount[2][64];  // how many of the colour's pieces attack each square
     std::int32_t hand[2][7];          // pieces in hand by colour and type
     std::int32_t clock[2];            // each side's clock (ms), as the interface set it
-    double timeStamp;                 // when the turn began (nowMs); the search's time
     std::int32_t engineColour;        // the side the engine plays
     std::int32_t sideToMove;
     std::uint8_t castleRight[2][2];  // [colour][0 queen side, 1 king side]
@@ -291,7 +290,6 @@ inline void selectCrazyhouse(Board& b) { selectVariant(b, kCrazyhouse); }
 inline void selectBughouse(Board& b) { selectVariant(b, kBughouse); }
 inline bool isCrazyhouse(const Board& b) { return b.variant == kCrazyhouse; }
 void copyBoard(const Board& from, Board& to);
-void stampTime(Board& b);
 
 // ---- FEN -------------------------------------------------------------------------------
 // Sets up b from a crazyhouse FEN under the rules the board's slots select. On

@@ -73,7 +73,6 @@ void resetBoard(Board& b) {
     computeAttackCounts(b, b.attackCount);
     b.material = 0;
     initHashKey(b);
-    b.timeStamp = nowMs();
 }
 
 void selectVariant(Board& b, Variant v) {
@@ -83,8 +82,6 @@ void selectVariant(Board& b, Variant v) {
 }
 
 void copyBoard(const Board& from, Board& to) { std::memcpy(&to, &from, sizeof(Board)); }
-
-void stampTime(Board& b) { b.timeStamp = nowMs(); }
 
 void setSideToMove(Board& b, Colour c) {
     toggleEpKey(b, b.epSquare);

@@ -57,6 +57,7 @@ void beginGame(bool bughouse) {
     ++gameBoardVersion;
     requestStop();
     newGame(gameBoard);
+    startGameTurn();
     ttClear();
     resetSearchFlags();
     control.gameActive = 1;
@@ -214,7 +215,7 @@ void commandGo(const CommandLine&) {
         setClock(gameBoard, before, clockOf(gameBoard, opposite(before)));
         setClock(gameBoard, opposite(before), own);
     }
-    gameBoard.timeStamp = nowMs();
+    startGameTurn();
     restartSearch();
 }
 
@@ -232,10 +233,12 @@ void commandExit(const CommandLine& c) {
 }
 
 void commandUndo(const CommandLine&) {
-    if (takeBack(gameBoard) != 0)
+    if (takeBack(gameBoard) != 0) {
         output("Cannot undo move\n");
-    else
+    } else {
         ++gameBoardVersion;
+        startGameTurn();
+    }
     requestStop();
     followSideToMoveInAnalysis();
 }
@@ -248,6 +251,7 @@ void commandRemove(const CommandLine&) {
     takeBack(gameBoard);
     takeBack(gameBoard);
     ++gameBoardVersion;
+    startGameTurn();
     requestStop();
 }
 

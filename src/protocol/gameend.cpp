@@ -11,8 +11,14 @@
 int playGameMove(Board& b, Move m, int print) {
     if (b.historyIndex >= kMaxGameHistory)
         output("Error (game too long): the game record is full, no further moves are taken\n");
-    return playMove(b, m, print);
+    if (playMove(b, m, print) != 0) return -1;
+    startGameTurn();
+    return 0;
 }
+
+double gameTurnStartMs = 0;
+
+void startGameTurn() { gameTurnStartMs = nowMs(); }
 
 void giveMove(Move m) {
     char text[8];

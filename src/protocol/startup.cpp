@@ -134,6 +134,7 @@ void startUp() {
     partnerSet = 0;
     ponderOn = 1;
     newGame(gameBoard);
+    startGameTurn();
     selectCrazyhouse(gameBoard);
     if (allocateTables(kDefaultHashBytes) != 0) {
         std::fputs("Not enough memory!\n", stderr);

@@ -66,7 +66,8 @@ SearchLimits interfaceLimits(const Board& b) {
     setIterationLimit(l, personality.sd);
     l.infinite = control.analyzeMode != 0;
     l.depthAlone = searchTime.noInterfaceClock != 0;
-    l.turnStartMs = gameBoard.timeStamp;
+    // The turn begins with the search unless the front end knows it began earlier.
+    l.turnStartMs = nowMs();
     return l;
 }
 

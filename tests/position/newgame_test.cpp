@@ -43,7 +43,6 @@ TEST(NewGame, TwoResetsGiveIdenticalBoardsAndAgeTheTableTwice) {
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
     EXPECT_EQ(ttAge, (age + 1) % 8);
-    first.timeStamp = gameBoard.timeStamp;
     EXPECT_EQ(std::memcmp(&first, &gameBoard, offsetof(Board, moveHistory)), 0);
     EXPECT_EQ(first.hashKey, gameBoard.hashKey);
 }

@@ -1,10 +1,11 @@
+#include "search/gameboard.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 
 #include "protocol/protocol.h"
-#include "search/gameboard.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -15,6 +16,7 @@ class GameMoves : public ::testing::Test {
     Board& b = gameBoard;
     static Board before;
     int ageBefore = 0;
+    double turnBefore = 0;
     void SetUp() override {
         initEngineForTests();
         control.gameActive = 1;
@@ -29,13 +31,14 @@ class GameMoves : public ::testing::Test {
     void remember() {
         copyBoard(b, before);
         ageBefore = ttAge;
+        turnBefore = gameTurnStartMs;
     }
     Move read(const char* t) { return coordinateToMove(b, t); }
-    // The board, its time stamp included, and the age are unchanged. (The legality test
-    // makes moves, so per-move entries above the history index may hold scratch.)
+    // The board, the age and the turn's start are unchanged. (The legality test makes
+    // moves, so per-move entries above the history index may hold scratch.)
     void expectUnchanged(const char* what) {
         EXPECT_EQ(restoreProblem(before, b), "") << what;
-        EXPECT_EQ(b.timeStamp, before.timeStamp) << what;
+        EXPECT_EQ(gameTurnStartMs, turnBefore) << what;
         EXPECT_EQ(ttAge, ageBefore) << what;
     }
 };
@@ -54,7 +57,6 @@ TEST_F(GameMoves, PlayAndTakeBackRestoreBoardAndAge) {
         EXPECT_EQ(boardProblem(b), "") << t;
         ASSERT_EQ(takeBack(b), 0) << t;
         EXPECT_EQ(ttAge, ageBefore) << t;
-        b.timeStamp = before.timeStamp;
         EXPECT_EQ(restoreProblem(before, b), "") << t;
     }
 }
@@ -75,18 +77,36 @@ TEST_F(GameMoves, AgeWrapsBothWays) {
     EXPECT_EQ(b.historyIndex, 1);
 }
 
-TEST_F(GameMoves, PlayStampsTheTimeAndPrintsOnRequest) {
-    b.timeStamp = -1000;
+TEST_F(GameMoves, PlayPrintsOnRequest) {
     testing::internal::CaptureStdout();
     const int first = playMove(b, read("e2e4"), 1);
     const int second = playMove(b, read("e7e5"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e2e4\n");
     ASSERT_EQ(first, 0);
     ASSERT_EQ(second, 0);
-    EXPECT_GE(b.timeStamp, 0);
-    b.timeStamp = -1000;
-    ASSERT_EQ(takeBack(b), 0);
-    EXPECT_GE(b.timeStamp, 0);
+}
+
+// The interface's moves and take-backs start the next turn: the search's allotment
+// runs from then, not from an earlier turn's start.
+TEST_F(GameMoves, MovesAndTakeBacksOfTheInterfaceStartTheTurn) {
+    const struct Case {
+        const char* what;
+        void (*act)();
+    } cases[] = {
+        {"a move", [] { playGameMove(gameBoard, coordinateToMove(gameBoard, "g1f3"), 0); }},
+        {"undo", [] { handleCommand("undo"); }},
+        {"remove", [] { handleCommand("remove"); }},
+    };
+    ASSERT_EQ(playGameMove(b, read("e2e4"), 0), 0);
+    ASSERT_EQ(playGameMove(b, read("e7e5"), 0), 0);
+    for (const Case& c : cases) {
+        gameTurnStartMs = -1000;
+        testing::internal::CaptureStdout();
+        c.act();
+        testing::internal::GetCapturedStdout();
+        EXPECT_GE(gameTurnStartMs, 0) << c.what;
+    }
+    EXPECT_EQ(b.historyIndex, 1);
 }
 
 TEST_F(GameMoves, RefusalsChangeNothing) {

@@ -124,7 +124,6 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     Move move;
     int score;
     gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 3000;
-    gameBoard.timeStamp = nowMs();
     gameBoard.engineColour = gameBoard.sideToMove;
     copyBoard(gameBoard, searchWorker().board);
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
@@ -192,8 +191,6 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         gameBoard.engineColour = gameBoard.sideToMove;
         setClock(gameBoard, kWhite, 1000);
         setClock(gameBoard, kBlack, 1000);
-        // The clock: the move's 40 ms ran out long ago.
-        gameBoard.timeStamp = nowMs() - (c.byClock ? 100000 : 0);
         copyBoard(gameBoard, searchWorker().board);
         Move list[kMaxMoves];
         legalMoves(searchWorker().board, list);
@@ -207,8 +204,11 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
         Move move = kNoMove;
         int score = 1;
+        SearchLimits limits = interfaceLimits(searchWorker().board);
+        // The clock: the move's 40 ms ran out long ago.
+        limits.turnStartMs = nowMs() - (c.byClock ? 100000 : 0);
         testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+        searchPrepared(searchWorker(), limits, move, score);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(inputLinesWaiting(), 0);
         EXPECT_EQ(control.moveNow, c.byClock ? 0 : 1);

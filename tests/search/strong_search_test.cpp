@@ -42,7 +42,6 @@ class StrongSearch : public ::testing::Test {
         gameBoard.engineColour = gameBoard.sideToMove;
         setClock(gameBoard, kWhite, 600000);
         setClock(gameBoard, kBlack, 600000);
-        stampTime(gameBoard);
         copyBoard(gameBoard, searchWorker().board);
         ttClear();
         historyReset(searchWorker());

@@ -180,7 +180,6 @@ TEST(ReadDuration, MinutesSecondsAndFractions) {
 TEST(TimeUp, MeasuresFromTheWorkersTurnStart) {
     initEngineForTests();
     startTurnClock(searchWorker(), nowMs() - 500);
-    gameBoard.timeStamp = nowMs();  // the game board's stamp is the front end's, not the search's
     searchWorker().time.timeAllotted = 100;
     EXPECT_TRUE(timeUp(searchWorker()));
     searchWorker().time.timeAllotted = 100000;
