@@ -117,7 +117,7 @@ int runTestMode(int argc, char** argv) {
             break;
         }
         outputf("%s ", text);
-        setEngineColour(gameBoard, gameBoard.sideToMove);
+        gameClock.engine = gameBoard.sideToMove;
         const bool blackToMove = gameBoard.sideToMove == kBlack;
         if (position == 0 ||
             (position == (gameBoard.historyIndex - 1) / 2 + 1 && blackToMove == black)) {

@@ -39,11 +39,11 @@ void searchPass(Move& move, int& score) {
     copyBoard(gameBoard, prepared);
     // The clock as it stands: the time this decision has spent is gone from it, so
     // the allotment and its ceiling are computed from what is left.
-    const Colour own = engineColour(prepared);
+    GameClock clock = gameClock;
     const std::int32_t spent = std::int32_t(gameTurnStartMs) - decisionStart;
     if (spent > 0) {
-        const std::int32_t left = clockOf(gameBoard, own) - spent;
-        setClock(prepared, own, left > 0 ? left : 0);
+        const std::int32_t left = gameClock.ms[clock.engine] - spent;
+        clock.ms[clock.engine] = left > 0 ? left : 0;
     }
     bughouseState.partnerMove = kNoMove;
     handsMoved = piecesCame = false;
@@ -53,7 +53,7 @@ void searchPass(Move& move, int& score) {
         addToHand(prepared, opponent, kKnight, true);
     }
     bughouseState.partnerSaidGo = 0;
-    SearchLimits limits = interfaceLimits(prepared);
+    SearchLimits limits = interfaceLimits(prepared, clock);
     limits.turnStartMs = gameTurnStartMs;
     startSearch(searchWorker(), prepared, limits, move, score);
 }
@@ -69,8 +69,8 @@ void announceSitting(Move move, int score) {
 
 // Whether the decision still belongs to the game it started in.
 bool stillOurs(std::int32_t version) {
-    return control.gameActive && !control.forceMode && !control.analyzeMode &&
-           gameBoardVersion == version && sideToMove(gameBoard) == engineColour(gameBoard);
+    return gameActive && !control.forceMode && !control.analyzeMode &&
+           gameBoardVersion == version && sideToMove(gameBoard) == gameClock.engine;
 }
 
 enum class MatedWaitEnd { play, searchAndPlay, redecide, leave };
@@ -133,7 +133,7 @@ void thinkAndMove(Move& move) {
         // New hands: a new search from the game board, and no verdict on the old one.
         // It has an allotment of its own: counted from the search's old start, it would
         // be spent at once, and the first iteration's move would be played.
-        if (handsMoved && !control.moveNow && control.gameActive && !control.forceMode &&
+        if (handsMoved && !control.moveNow && gameActive && !control.forceMode &&
             gameBoardVersion == version) {
             freshAllotment();
             continue;
@@ -203,7 +203,7 @@ void thinkAndMove(Move& move) {
         }
         if (decided || !control.searchAgain) break;
         // Nothing to search for once the game is no longer the engine's to play.
-        if (!control.gameActive || control.forceMode || gameBoardVersion != version) break;
+        if (!gameActive || control.forceMode || gameBoardVersion != version) break;
         if (isLegalMove(gameBoard, bughouseState.partnerMove) || control.moveNow) break;
     }
     deciding = false;

@@ -375,7 +375,7 @@ int partnerTell(const char* text) {
         return 1;
     }
     // In a running crazyhouse game there is no partner to listen to.
-    if (isCrazyhouse(gameBoard) && control.gameActive) return 1;
+    if (isCrazyhouse(gameBoard) && gameActive) return 1;
     const TellPhrase* row = findTellPhrase(text);
     if (!row) {
         const Move m = textToMove(gameBoard, w1);

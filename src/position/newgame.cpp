@@ -46,10 +46,8 @@ void resetBoard(Board& b) {
     b.historyIndex = 1;
     b.sideToMove = kWhite;
     b.squareBonus = 0;
-    b.engineColour = kBlack;
     std::memset(b.castleRight, 1, sizeof b.castleRight);
     b.epSquare = kNoEp;
-    b.clock[kWhite] = b.clock[kBlack] = 60000;
     bughouseState.engineSitting = 0;
     b.promotedPieces = 0;
 

@@ -297,7 +297,7 @@ void quitIfInputEnded() {
 // Steps 1 to 4 of the poll; true when a line was run.
 bool pollSteps() {
     if (timeUp(searchWorker())) requestStop();
-    if (control.analyzeMode && control.gameActive) postStatus(searchWorker());
+    if (control.analyzeMode && gameActive) postStatus(searchWorker());
     startReaderIfNeeded();
     bool ran = false;
     char line[kRingSize];
@@ -416,8 +416,15 @@ void searchPollInput() {
     insideSearchPoll = 0;
 }
 
+// A ponder search that searched through waits for the opponent's move while the game
+// is still one to ponder in.
+bool ponderWaits() {
+    return sideToMove(gameBoard) != gameClock.engine && gameActive && !control.forceMode &&
+           !control.analyzeMode;
+}
+
 void installXboardFrontEnd() {
-    searchHooks = SearchHooks{searchPollInput, waitForInput};
+    searchHooks = SearchHooks{searchPollInput, waitForInput, ponderWaits};
     searchReporter = xboardReporter;
     gameBoardHooks = GameBoardHooks{giveMove, gameEndStep};
 }

@@ -17,6 +17,7 @@ int playGameMove(Board& b, Move m, int print) {
 }
 
 double gameTurnStartMs = 0;
+GameClock gameClock;
 
 void startGameTurn() { gameTurnStartMs = nowMs(); }
 
@@ -43,5 +44,5 @@ void gameEndStep(Board& b) {
     if (!isMated(b)) return;
     control.forceMode = 1;
     announceResult(b.sideToMove == kWhite ? 1 : 0);
-    control.gameActive = 0;
+    gameActive = 0;
 }

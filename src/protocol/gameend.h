@@ -6,6 +6,7 @@
 
 #include "position/board.h"
 #include "search/gameboard.h"
+#include "search/limits.h"
 
 void giveMove(Move m);  // "move %s\n"
 // playMove with the error line for a full game record; the same results. A move
@@ -16,6 +17,9 @@ int playGameMove(Board& b, Move m, int print);
 // back, a new game, "go", a bughouse re-decision's fresh allotment. The search's
 // allotment runs from it (SearchLimits::turnStartMs).
 extern double gameTurnStartMs;
+// The game's clocks ("time", "otim", "level") and the side the engine plays; a new game
+// resets them.
+extern GameClock gameClock;
 void startGameTurn();  // the turn begins now
 
 void announceResult(int kind);  // 0 white has mated, 1 black has mated

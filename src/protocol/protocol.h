@@ -28,6 +28,7 @@ constexpr std::int32_t kMinRating = 0, kMaxRating = 9999;
 // The mode flags only the front end reads (the others are the search's control), and
 // whether an xboard interface said so ("xboard"), which decides the forms of the output.
 extern std::int32_t ponderOn, partnerSet, gameEndSent, xboardMode;
+extern std::int32_t gameActive;  // a game is running: the engine plays its side
 void handleCommand(const char* line);
 // Numbers in arguments: decimal, optional sign, trailing characters ignored, 0 without
 // digits; values beyond the type's range saturate (the wide reading at +-10^15).

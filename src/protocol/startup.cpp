@@ -62,8 +62,8 @@ bool thinkAndPlay() {
     Move move = kNoMove;
     ownMoveUnderWay = 1;
     thinkAndMove(move);
-    if (isMove(move) && control.gameActive && !control.forceMode && !control.analyzeMode &&
-        version == gameBoardVersion && sideToMove(gameBoard) == engineColour(gameBoard))
+    if (isMove(move) && gameActive && !control.forceMode && !control.analyzeMode &&
+        version == gameBoardVersion && sideToMove(gameBoard) == gameClock.engine)
         playGameMove(gameBoard, move, 1);
     ownMoveUnderWay = 0;
     return isMove(move) || version != gameBoardVersion;
@@ -130,10 +130,11 @@ void startUp() {
     defaultPersonality();
     buildTables();
     buildSquareTables();
-    control.gameActive = 0;
+    gameActive = 0;
     partnerSet = 0;
     ponderOn = 1;
     newGame(gameBoard);
+    gameClock = GameClock{};
     startGameTurn();
     selectCrazyhouse(gameBoard);
     if (allocateTables(kDefaultHashBytes) != 0) {
@@ -172,17 +173,16 @@ void runCommandLine(int argc, char** argv) {
 void mainLoop() {
     for (;;) {
         runPendingHash();
-        if (xboardMode && !control.gameActive && !partnerSet && !control.analyzeMode &&
-            !gameEndSent)
+        if (xboardMode && !gameActive && !partnerSet && !control.analyzeMode && !gameEndSent)
             sendGameEndTells();
         bool busy = false;
-        if (control.gameActive && !control.forceMode) {
-            if (sideToMove(gameBoard) == engineColour(gameBoard)) {
+        if (gameActive && !control.forceMode) {
+            if (sideToMove(gameBoard) == gameClock.engine) {
                 busy = thinkAndPlay();
             } else if (!isCrazyhouse(gameBoard)) {
                 waitingCheck();
             } else if (historyIndex(gameBoard) != 1 && ponderOn && !control.analyzeMode) {
-                SearchLimits limits = interfaceLimits(gameBoard);
+                SearchLimits limits = interfaceLimits(gameBoard, gameClock);
                 limits.ponder = true;
                 Move move;
                 int score;

@@ -7,7 +7,7 @@
 #include "search/worker.h"
 
 SearchControl control;
-SearchHooks searchHooks = {nullptr, nullptr};
+SearchHooks searchHooks = {nullptr, nullptr, nullptr};
 
 void searchPoll(SearchWorker& w) {
     w.pollCountdown = kPollInterval;

@@ -32,6 +32,14 @@ struct RootRequest {
 // is ever spent. "go ponder" starts the clock at "ponderhit"; "go infinite" never does.
 constexpr double kClockNotStarted = std::numeric_limits<double>::infinity();
 
+// The clocks of a game as its interface announced them, and the side the engine plays:
+// a front end's own record (each keeps one), from which it fills the limits.
+constexpr std::int32_t kNewGameClockMs = 60000;  // a minute each until the interface says
+struct GameClock {
+    std::int32_t ms[2] = {kNewGameClockMs, kNewGameClockMs};  // by colour
+    Colour engine = kBlack;
+};
+
 struct SearchLimits {
     std::int32_t ownMs = -1;       // the clock of the side the engine plays; -1: none
     std::int32_t opponentMs = -1;  // the other clock; -1: none

@@ -51,7 +51,6 @@ void ponder(SearchWorker& w) {
     // wait also ends when the game stops being one the engine would ponder in, and at
     // every stop request (a new game, a take-back, "easy").
     if (w.state.iterationNumber >= 32)
-        while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
-               !control.forceMode && !control.analyzeMode && !w.stop)
+        while (searchHooks.ponderWaits && searchHooks.ponderWaits() && !w.stop)
             searchHooks.waitForInput();
 }

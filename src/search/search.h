@@ -249,5 +249,5 @@ LearnFileResult learnFileSave();
 void learnFileRemoveLeftovers();
 // Takes the game back move by move, adding amount (shrinking) to the positions the
 // engine's moves made up to the decisive point, then decays every learned value.
-void learnFromResult(Board& b, int amount);
+void learnFromResult(Board& b, Colour engine, int amount);
 void learnDecay();  // every value v becomes v - v / 100

@@ -56,10 +56,10 @@ int movesToControl(int gameHistoryIndex) {
     return searchTime.movesPerSession - made % searchTime.movesPerSession;
 }
 
-SearchLimits interfaceLimits(const Board& b) {
+SearchLimits interfaceLimits(const Board& b, const GameClock& clock) {
     SearchLimits l;
-    l.ownMs = clockOf(b, b.engineColour);
-    l.opponentMs = clockOf(b, opposite(b.engineColour));
+    l.ownMs = clock.ms[clock.engine];
+    l.opponentMs = clock.ms[opposite(clock.engine)];
     l.incrementMs = searchTime.incrementMs;
     l.movesToGo = movesToControl(b.historyIndex);
     l.moveTimeMs = searchTime.fixedMoveMs;

@@ -64,9 +64,9 @@ inline void countNodeForPoll(SearchWorker& w) {
 }
 
 // The limits the interface has set for a search of board b: the engine's clock and the
-// opponent's on b, the time control, the depth limit, analysis, the test modes; the
+// opponent's, the time control, the depth limit, analysis, the test modes; the
 // turn's clock starts now (a front end that knows an earlier start sets turnStartMs).
-SearchLimits interfaceLimits(const Board& b);
+SearchLimits interfaceLimits(const Board& b, const GameClock& clock);
 // The depth limit "sd": the iterations up to sd begin, and depth holds the plies they
 // complete; 0: none.
 void setIterationLimit(SearchLimits& l, int sd);

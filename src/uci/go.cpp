@@ -139,7 +139,7 @@ void printBestmove(Move move) {
 }  // namespace
 
 void uciInstallFrontEnd() {
-    searchHooks = SearchHooks{uciSearchPoll, uciWaitForInput};
+    searchHooks = SearchHooks{uciSearchPoll, uciWaitForInput, nullptr};
     searchReporter = uciReporter;
     gameBoardHooks = GameBoardHooks{noMoveText, noGameEnd};
 }
@@ -230,20 +230,20 @@ void restrictTo(Board& b, const GoLimits& g, RootRequest& request) {
 // one an earlier go gave (a minute each in a new game).
 void fillLimits(Board& b, const GoLimits& g, SearchLimits& l) {
     const Colour us = sideToMove(b);
-    setEngineColour(b, us);
+    uci.clock.engine = us;
     for (Colour c = kWhite; c <= kBlack; ++c)
-        if (g.clock[c] >= 0) uci.clock[c] = g.clock[c];
+        if (g.clock[c] >= 0) uci.clock.ms[c] = g.clock[c];
     // A go without any limit for the side to move (a clock of the other side's, an
     // increment, or nothing) would search without end: it plays as on an empty clock,
     // at once.
     const bool limited = g.clock[us] >= 0 || g.moveTime > 0 || g.depth > 0 || g.nodes > 0 ||
                          g.mate > 0 || g.infinite || uci.settingsDepth != 0;
     if (!limited) {
-        uci.clock[us] = 0;
+        uci.clock.ms[us] = 0;
         uciInfoString("go: no limit for the side to move; it plays at once");
     }
-    l.ownMs = uci.clock[us];
-    l.opponentMs = uci.clock[opposite(us)];
+    l.ownMs = uci.clock.ms[us];
+    l.opponentMs = uci.clock.ms[opposite(us)];
     l.incrementMs = g.increment[us];
     l.movesToGo = g.movesToGo;
     // A fixed move time beside the own clock stays within what the clock may give a move.

@@ -9,7 +9,6 @@
 #include "search/reporter.h"
 #include "uci/uci.h"
 
-constexpr std::int32_t kNewGameClockMs = 60000;
 struct UciSession {
     bool searching = false;     // a "go" runs: the commands that change the game wait
     bool waitsForStop = false;  // "go infinite" or "go ponder": bestmove waits for stop
@@ -19,8 +18,9 @@ struct UciSession {
     bool inputEnded = false;    // the input ended during this search: bestmove, then exit
     bool noPosition = false;    // the last "position" gave none: "go" has nothing to search
     int multiPv = 1;            // the option MultiPV: the best lines a search reports
-    // The clocks of the last go that gave them (wtime, btime), a minute each in a new game.
-    std::int32_t clock[2] = {kNewGameClockMs, kNewGameClockMs};
+    // The clocks of the last go that gave them (wtime, btime), a minute each in a new
+    // game, and the side to move of the last go.
+    GameClock clock;
     // The last info line of this search: its depth, its node count and first move.
     int lastDepth = 0;
     std::int64_t lastLineNodes = -1;

@@ -15,9 +15,6 @@ TEST(NewGame, StartState) {
     const Board& b = gameBoard;
     EXPECT_EQ(b.historyIndex, 1);
     EXPECT_EQ(b.sideToMove, kWhite);
-    EXPECT_EQ(b.engineColour, kBlack);
-    EXPECT_EQ(b.clock[kWhite], 60000);
-    EXPECT_EQ(b.clock[kBlack], 60000);
     for (auto& c : b.castleRight) EXPECT_TRUE(c[0] && c[1]);
     EXPECT_EQ(b.epSquare, kNoEp);
     for (auto& c : b.hand)

@@ -143,7 +143,7 @@ class Polls : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         inputResetForTests();
-        control.gameActive = control.analyzeMode = 0;
+        gameActive = control.analyzeMode = 0;
     }
 };
 

@@ -19,12 +19,12 @@ class GameMoves : public ::testing::Test {
     double turnBefore = 0;
     void SetUp() override {
         initEngineForTests();
-        control.gameActive = 1;
+        gameActive = 1;
         control.forceMode = 1;
         ttAge = 3;
     }
     void TearDown() override {
-        control.gameActive = 0;
+        gameActive = 0;
         control.forceMode = 0;
         ttAge = 0;
     }

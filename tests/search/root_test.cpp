@@ -32,13 +32,14 @@ class Root : public ::testing::Test {
     }
     std::string run(const char* fen, Move& move, int& score, bool bughouse = false) {
         setUpFen(gameBoard, fen, bughouse);
-        gameBoard.engineColour = gameBoard.sideToMove;
+        gameClock.engine = gameBoard.sideToMove;
         copyBoard(gameBoard, searchWorker().board);
         searchWorker().state.searchNodes = searchWorker().state.quiesceNodes =
             searchWorker().ttHits = ttFreshStores = 0;
         searchWorker().stop = 0;  // as the move decision does before every search
         testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, gameClock), move,
+                       score);
         return testing::internal::GetCapturedStdout();
     }
 };
@@ -123,14 +124,14 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     setUpFen(gameBoard, "7k/6pp/8/4NPP1/6P1/8/B7/2K4R[] b - - 0 1");
     Move move;
     int score;
-    gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 3000;
-    gameBoard.engineColour = gameBoard.sideToMove;
+    gameClock.ms[kWhite] = gameClock.ms[kBlack] = 3000;
+    gameClock.engine = gameBoard.sideToMove;
     copyBoard(gameBoard, searchWorker().board);
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
         ttFreshStores = 0;
     searchWorker().stop = 0;
     testing::internal::CaptureStdout();
-    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, gameClock), move, score);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_LE(score, -10000);
     EXPECT_NE(out.find("Time Alloc: 240 "), std::string::npos) << out;
@@ -188,9 +189,9 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         SCOPED_TRACE(c.name);
         ttClear();
         setUpFen(gameBoard, c.fen, c.bughouse);
-        gameBoard.engineColour = gameBoard.sideToMove;
-        setClock(gameBoard, kWhite, 1000);
-        setClock(gameBoard, kBlack, 1000);
+        gameClock.engine = gameBoard.sideToMove;
+        gameClock.ms[kWhite] = 1000;
+        gameClock.ms[kBlack] = 1000;
         copyBoard(gameBoard, searchWorker().board);
         Move list[kMaxMoves];
         legalMoves(searchWorker().board, list);
@@ -204,7 +205,7 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
         Move move = kNoMove;
         int score = 1;
-        SearchLimits limits = interfaceLimits(searchWorker().board);
+        SearchLimits limits = interfaceLimits(searchWorker().board, gameClock);
         // The clock: the move's 40 ms ran out long ago.
         limits.turnStartMs = nowMs() - (c.byClock ? 100000 : 0);
         testing::internal::CaptureStdout();
@@ -331,12 +332,12 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
             ttClear();
             historyReset(searchWorker());
             setUpFen(gameBoard, c.fen);
-            gameBoard.engineColour = opposite(gameBoard.sideToMove);
-            control.gameActive = 1;
+            gameClock.engine = opposite(gameBoard.sideToMove);
+            gameActive = 1;
             searchWorker().stop = 0;
             if (pondered) {
                 pollsLeft = 300000 / kPollInterval;
-                SearchLimits pondering = interfaceLimits(gameBoard);
+                SearchLimits pondering = interfaceLimits(gameBoard, gameClock);
                 pondering.ponder = true;
                 Move none;
                 int noScore;
@@ -353,7 +354,8 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
             Move move;
             int score;
             testing::internal::CaptureStdout();
-            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, gameClock), move,
+                           score);
             const std::string out = testing::internal::GetCapturedStdout();
             control.analyzeMode = 0;
             EXPECT_EQ(out.find("already searched"), std::string::npos) << out;
@@ -363,7 +365,7 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
         EXPECT_EQ(reports[1], reports[0]);
     }
     searchHooks = saved;
-    control.gameActive = 0;
+    gameActive = 0;
 }
 
 TEST_F(Root, MateFoundEndsTheIterations) {
@@ -377,7 +379,7 @@ TEST_F(Root, MateFoundEndsTheIterations) {
 
 TEST_F(Root, ThinkAndMoveAgesTheHistoryOnce) {
     setUpFen(gameBoard, kOpening);
-    gameBoard.engineColour = gameBoard.sideToMove;
+    gameClock.engine = gameBoard.sideToMove;
     // A rook drop White cannot make: the search never credits it.
     searchWorker().historyCount[sq("a8")][kRook][kWhite][1] = 25;
     personality.sd = 3;

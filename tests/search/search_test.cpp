@@ -123,7 +123,7 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
     };
     for (const Tactic& t : tactics) {
         setUpFen(gameBoard, t.fen);
-        gameBoard.engineColour = gameBoard.sideToMove;
+        gameClock.engine = gameBoard.sideToMove;
         copyBoard(gameBoard, searchWorker().board);
         ttClear();
         searchWorker().stop = 0;  // as the move decision does before every search
@@ -131,7 +131,8 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
         Move move;
         int score;
         testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, gameClock), move,
+                       score);
         testing::internal::GetCapturedStdout();
         // The iterations stop at the first mate found, which may be a longer one than
         // the shortest; it can never be shorter.

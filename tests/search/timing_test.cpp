@@ -14,7 +14,7 @@ class Timing : public ::testing::Test {
     void SetUp() override {
         initEngineForTests();
         copyBoard(gameBoard, searchWorker().board);
-        searchWorker().board.engineColour = kBlack;
+        gameClock.engine = kBlack;
         personality.sd = 0;
         control.analyzeMode = 0;
         searchTime.movesPerSession = searchTime.incrementMs = searchTime.fixedMoveMs = 0;
@@ -26,10 +26,10 @@ class Timing : public ::testing::Test {
     }
     // The allotment for the engine (Black) with these clocks, the game at historyIndex.
     double allot(int own, int opp, int history = 1) {
-        searchWorker().board.clock[kBlack] = own;
-        searchWorker().board.clock[kWhite] = opp;
+        gameClock.ms[kBlack] = own;
+        gameClock.ms[kWhite] = opp;
         searchWorker().board.historyIndex = history;
-        searchWorker().limits = interfaceLimits(searchWorker().board);
+        searchWorker().limits = interfaceLimits(searchWorker().board, gameClock);
         allotTime(searchWorker());
         return searchWorker().time.timeAllotted;
     }

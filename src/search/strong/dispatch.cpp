@@ -211,8 +211,7 @@ void strongPonder() {
     // Searched through: wait for the opponent's move rather than search again, as the
     // classic pondering does.
     if (!w.stopped)
-        while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
-               !control.forceMode && !control.analyzeMode && !searchWorker().stop)
+        while (searchHooks.ponderWaits && searchHooks.ponderWaits() && !searchWorker().stop)
             searchHooks.waitForInput();
 }
 
