@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "protocol/console.h"
+#include "platform/channel.h"
 #include "search/reporter.h"
 #include "uci/uci.h"
 
