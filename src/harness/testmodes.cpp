@@ -9,8 +9,10 @@
 #include "eval/eval.h"
 #include "harness/harness.h"
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "platform/platform.h"
+#include "protocol/xboard.h"
 #include "search/search.h"
 #include "search/worker.h"
 

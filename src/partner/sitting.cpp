@@ -5,8 +5,10 @@
 // Every wait here is a wait for input (waitForInput), after which the flags the
 // commands and tells changed are read again; nothing spins.
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "platform/platform.h"
+#include "protocol/xboard.h"
 #include "search/search.h"
 #include "search/worker.h"
 

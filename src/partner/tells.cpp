@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "movegen/notation.h"
 #include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "platform/version.h"
+#include "protocol/xboard.h"
 #include "search/gameboard.h"
 #include "search/worker.h"
 

@@ -6,11 +6,8 @@
 #include <cstdint>
 
 #include "platform/channel.h"
+#include "protocol/xboard.h"  // pollInput, waitForInput
 
-bool pollInput();  // runs every complete waiting line; true when one ran
-// Blocks (without using the processor) until a line has run, or returns at once while a
-// move is pending (below).
-void waitForInput();
 // The main loop's wait with nothing to do: blocks until a line has run or timeoutMs
 // have passed; true when a line ran.
 bool waitForInputFor(int timeoutMs);

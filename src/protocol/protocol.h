@@ -18,6 +18,7 @@
 #include "position/bughouse.h"
 #include "protocol/console.h"
 #include "protocol/gameend.h"
+#include "protocol/xboard.h"
 #include "search/control.h"
 #include "search/reporter.h"
 
@@ -28,16 +29,12 @@ constexpr std::int32_t kMinRating = 0, kMaxRating = 9999;
 // The mode flags only the front end reads (the others are the search's control), and
 // whether an xboard interface said so ("xboard"), which decides the forms of the output.
 extern std::int32_t ponderOn, partnerSet, gameEndSent, xboardMode;
-extern std::int32_t gameActive;  // a game is running: the engine plays its side
 void handleCommand(const char* line);
 // Numbers in arguments: decimal, optional sign, trailing characters ignored, 0 without
 // digits; values beyond the type's range saturate (the wide reading at +-10^15).
 std::int64_t readWideNumber(const char* text);
 std::int32_t readNumber(const char* text);
 std::int32_t clampToInt32(std::int64_t value);
-// Counts the commands that changed the game board (new games, moves, take-backs,
-// colours), so that the main loop can tell whether a search result still applies.
-extern std::int32_t gameBoardVersion;
 void beginGame(bool bughouse);  // the new-game steps after the hello line
 
 // A split command line and the handlers of the dispatch table (commands*.cpp).

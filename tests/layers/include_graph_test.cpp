@@ -168,13 +168,16 @@ TEST(IncludeGraph, OnlyTheKnownCoreFilesPrint) {
 }
 
 // The headers through which one front end may reach another: each front end's own
-// interface. Any other header of a front end is its own business.
+// small interface. Any other header of a front end is its own business: the xboard
+// front end's command interpreter (protocol/protocol.h) and its polls
+// (protocol/console.h) are nobody else's, and the console channel that the xboard and
+// UCI front ends both read is the platform's (platform/channel.h).
 const std::set<std::string> kFrontEndInterfaces = {
-    "partner/partner.h",    // the move decision and the partner's tells, for the xboard loop
-    "harness/harness.h",    // perft and the test modes, for the command line and "perft"
-    "uci/uci.h",            // the UCI session, started from the xboard start-up
-    "protocol/protocol.h",  // the xboard front end's output and moves, for partner and harness
-    "protocol/console.h",   // the input ring, which the UCI session reads too
+    "partner/partner.h",  // the move decision and the partner's tells, for the xboard loop
+    "harness/harness.h",  // perft and the test modes, for the command line and "perft"
+    "uci/uci.h",          // the UCI session, started from the program entry
+    "protocol/xboard.h",  // the game's facts, the game move and the polls, for partner and
+                          // the test modes, which run inside the xboard front end
 };
 
 // The front end a path belongs to ("harness/match/..." is the harness's).
@@ -188,6 +191,17 @@ TEST(IncludeGraph, FrontEndsMeetOnlyThroughTheirInterfaces) {
                 << i.file << " includes " << i.header << ", no interface of its front end";
         }
     }
+}
+
+// Every interface listed is one that another front end uses: an unused one leaves the
+// list, so that it only shrinks.
+TEST(IncludeGraph, EveryFrontEndInterfaceIsUsed) {
+    std::set<std::string> used;
+    for (const auto& i : engineIncludes())
+        if (layerOf(i.file) == kFrontEnd && frontEndOf(i.file) != frontEndOf(i.header))
+            used.insert(i.header);
+    for (const auto& h : kFrontEndInterfaces)
+        EXPECT_TRUE(used.count(h)) << h << " is no front end's way into another: remove it";
 }
 
 TEST(IncludeGraph, TheOutputCallTestSeesCallsOnly) {
