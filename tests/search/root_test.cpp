@@ -10,6 +10,7 @@
 #include "search/control.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 #include "search/worker.h"
 #include "support.h"
 
@@ -163,6 +164,51 @@ TEST_F(Root, NodeLimitStopsAtTheNodeThatReachesIt) {
         EXPECT_LE(nodes, limit + limit / 20 + kMaxPly);
         EXPECT_TRUE(isLegalMove(gameBoard, move));
     }
+}
+
+// UCI's "go ponder": the allotment is made from the clocks at once, but the clock waits.
+// "ponderhit", coming in through the input hook while the search runs, starts it (here
+// as if long ago): the search then stops on its time, in both searches, where without it
+// only the node limit ends the search.
+TEST_F(Root, PonderhitStartsTheClockOfASearchThatWaitedForIt) {
+    static int polls;
+    static bool hit;
+    const SearchHooks saved = searchHooks;
+    searchHooks.searchPollInput = [] {
+        if (++polls == 20 && hit) startTurnClock(searchWorker(), nowMs() - 100000);
+    };
+    constexpr std::int64_t kNodeLimit = 400000;
+    for (const char* kind : {"classic", "strong"}) {
+        ASSERT_EQ(selectSearchKind(kind), SearchChoice::done);
+        for (const bool ponderhit : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (ponderhit ? ", ponderhit" : ", no ponderhit"));
+            ttClear();
+            strongClearTables();
+            setUpFen(gameBoard, kOpening);
+            static SearchLimits limits;
+            limits = SearchLimits{};
+            limits.ownMs = limits.opponentMs = 1000;  // an allotment of a few milliseconds
+            limits.nodes = kNodeLimit;
+            limits.turnStartMs = kClockNotStarted;
+            polls = 0;
+            hit = ponderhit;
+            beginDecision(searchWorker());
+            Move move = kNoMove;
+            int score;
+            testing::internal::CaptureStdout();
+            startSearch(searchWorker(), gameBoard, limits, move, score);
+            testing::internal::GetCapturedStdout();
+            const std::int64_t nodes =
+                searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
+            EXPECT_TRUE(isLegalMove(gameBoard, move));
+            if (ponderhit)
+                EXPECT_LT(nodes, kNodeLimit / 2);
+            else
+                EXPECT_GE(nodes, kNodeLimit);
+        }
+    }
+    selectSearchKind("classic");
+    searchHooks = saved;
 }
 
 // Black to move on a crowded board: the quiescence search after the first root move
