@@ -112,7 +112,8 @@ extern const SearchReporter xboardReporter;
 // Takes "-seed N" out of the arguments (anywhere, before any mode reads them) and keeps N
 // as the seed of start-up's random draw; returns the argument count left.
 int takeSeedArgument(int argc, char** argv);
-// The log, the banner, the parameters and the tables; the settings file "mw-<version>.ini"
+// The log, the banner, the parameters and the tables, for either protocol (the program
+// entry installs the front end's hooks after it); the settings file "mw-<version>.ini"
 // runs after it (runSettings), once its replies can go where they belong.
 void startUp();
 void runSettings();

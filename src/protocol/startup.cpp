@@ -113,7 +113,6 @@ int takeSeedArgument(int argc, char** argv) {
 }
 
 void startUp() {
-    installXboardFrontEnd();
     char name[64];
     std::snprintf(name, sizeof name, "mw-%s.txt", kVersionLabel);
     openLogFile(name);

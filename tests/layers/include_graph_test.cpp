@@ -89,8 +89,12 @@ bool callsOutput(const std::string& text) {
     return false;
 }
 
+// The program entry (src/main.cpp) stands above the front ends: it chooses one.
+constexpr int kProgramEntry = kFrontEnd + 1;
+
 // The layer of a path's first folder, or -1 when the folder is not a known module.
 int layerOf(const std::string& path) {
+    if (path == "main.cpp") return kProgramEntry;
     const auto slash = path.find('/');
     if (slash == std::string::npos) return -1;
     const auto it = kLayerOf.find(path.substr(0, slash));
@@ -171,11 +175,11 @@ TEST(IncludeGraph, OnlyTheKnownCoreFilesPrint) {
 // small interface. Any other header of a front end is its own business: the xboard
 // front end's command interpreter (protocol/protocol.h) and its polls
 // (protocol/console.h) are nobody else's, and the console channel that the xboard and
-// UCI front ends both read is the platform's (platform/channel.h).
+// UCI front ends both read is the platform's (platform/channel.h). No front end starts
+// the UCI session: the program entry does (src/main.cpp, above every front end).
 const std::set<std::string> kFrontEndInterfaces = {
     "partner/partner.h",  // the move decision and the partner's tells, for the xboard loop
     "harness/harness.h",  // perft and the test modes, for the command line and "perft"
-    "uci/uci.h",          // the UCI session, started from the program entry
     "protocol/xboard.h",  // the game's facts, the game move and the polls, for partner and
                           // the test modes, which run inside the xboard front end
 };
