@@ -43,6 +43,16 @@ class Root : public ::testing::Test {
                        score);
         return testing::internal::GetCapturedStdout();
     }
+    // A new decision searched from the game board under limits, its output dropped; the
+    // nodes it counted.
+    static std::int64_t startOnGameBoard(const SearchLimits& limits, Move& move) {
+        beginDecision(searchWorker());
+        int score;
+        testing::internal::CaptureStdout();
+        startSearch(searchWorker(), gameBoard, limits, move, score);
+        testing::internal::GetCapturedStdout();
+        return searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
+    }
 };
 
 const char* kOpening = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3";
@@ -150,14 +160,8 @@ TEST_F(Root, NodeLimitStopsAtTheNodeThatReachesIt) {
         static SearchLimits limits;
         limits = SearchLimits{};
         limits.nodes = limit;  // no clock: only the limit ends it
-        beginDecision(searchWorker());
         Move move = kNoMove;
-        int score;
-        testing::internal::CaptureStdout();
-        startSearch(searchWorker(), gameBoard, limits, move, score);
-        testing::internal::GetCapturedStdout();
-        const std::int64_t nodes =
-            searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
+        const std::int64_t nodes = startOnGameBoard(limits, move);
         EXPECT_EQ(searchWorker().stop, 1);
         EXPECT_GE(nodes, limit);
         // The nodes under way when the limit is reached still count as they unwind.
@@ -192,14 +196,8 @@ TEST_F(Root, PonderhitStartsTheClockOfASearchThatWaitedForIt) {
             limits.turnStartMs = kClockNotStarted;
             polls = 0;
             hit = ponderhit;
-            beginDecision(searchWorker());
             Move move = kNoMove;
-            int score;
-            testing::internal::CaptureStdout();
-            startSearch(searchWorker(), gameBoard, limits, move, score);
-            testing::internal::GetCapturedStdout();
-            const std::int64_t nodes =
-                searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
+            const std::int64_t nodes = startOnGameBoard(limits, move);
             EXPECT_TRUE(isLegalMove(gameBoard, move));
             if (ponderhit)
                 EXPECT_LT(nodes, kNodeLimit / 2);
