@@ -7,9 +7,9 @@
 #include "movegen/notation.h"
 #include "protocol/protocol.h"
 #include "protocol/xboard.h"
+#include "protocol/xboard_fixture.h"
 #include "search/gameboard.h"
 #include "support.h"
-#include "protocol/xboard_fixture.h"
 
 namespace {
 

@@ -133,8 +133,7 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
         Move move;
         int score;
         testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, clock), move,
-                       score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, clock), move, score);
         testing::internal::GetCapturedStdout();
         // The iterations stop at the first mate found, which may be a longer one than
         // the shortest; it can never be shorter.
