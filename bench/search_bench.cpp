@@ -110,6 +110,9 @@ void prepareEngine() {
 // Everything a search reads is set here, so that the order in which the benchmarks
 // run (the other benchmarks rebuild the square tables with their own personality)
 // does not change the node count.
+// The engine plays the side to move of each sample, on clocks that never run out.
+GameClock sampleClock;
+
 void setUpSample(const Sample& s) {
     prepareEngine();
     defaultPersonality();
@@ -130,10 +133,8 @@ void setUpSample(const Sample& s) {
         std::fprintf(stderr, "%s: %s\n", s.name, error);
         std::exit(1);
     }
-    setEngineColour(gameBoard, gameBoard.sideToMove);
-    setClock(gameBoard, kWhite, 2147483647);
-    setClock(gameBoard, kBlack, 2147483647);
-    gameBoard.timeStamp = nowMs();
+    sampleClock.engine = gameBoard.sideToMove;
+    sampleClock.ms[kWhite] = sampleClock.ms[kBlack] = 2147483647;
     copyBoard(gameBoard, searchWorker().board);
 
     ttClear();
@@ -148,7 +149,8 @@ Outcome searchSample(const Sample& s) {
     Outcome out{};
     silenceStdout();
     const auto begin = std::chrono::steady_clock::now();
-    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), out.move, out.score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, sampleClock), out.move,
+                   out.score);
     const auto end = std::chrono::steady_clock::now();
     restoreStdout();
     out.seconds = std::chrono::duration<double>(end - begin).count();

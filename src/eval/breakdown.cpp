@@ -5,13 +5,13 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 
-void evalBreakdown(Board& b, char* text, int textSize) {
+void evalBreakdown(Board& b, Colour engine, char* text, int textSize) {
     if (textSize <= 0) return;
     if (isMated(b)) {
         std::snprintf(text, std::size_t(textSize), "#");
         return;
     }
-    const int sign = b.engineColour == kBlack ? -1 : 1;
+    const int sign = engine == kBlack ? -1 : 1;
     const EvalTerms t = evalTerms(b);
     std::snprintf(text, std::size_t(textSize), "(M: %+i D: %+i C: %+i KW: %+i KB: %+i )",
                   sign * t.material, sign * t.squares, sign * t.control, sign * t.whiteKing,

@@ -52,7 +52,7 @@ struct BughouseState;
 extern thread_local const BughouseState* evaluationBughouse;
 int opponentHandShortage(const Board& b);
 // Writes the one-line breakdown ("#" for a mated side to move) into text.
-void evalBreakdown(Board& b, char* text, int textSize);
+void evalBreakdown(Board& b, Colour engine, char* text, int textSize);
 
 // gainBefore: the best capture gain of the position before the last move
 // (orderCaptures); checkedBefore: whether that position's side to move was in check.

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "eval/eval.h"
+#include "eval/params.h"
 #include "harness/harness.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "movegen/notation.h"
+#include "platform/channel.h"
+#include "platform/platform.h"
 #include "search/gameboard.h"
 
 namespace {

@@ -9,8 +9,10 @@
 #include "eval/eval.h"
 #include "harness/harness.h"
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "platform/platform.h"
+#include "protocol/xboard.h"
 #include "search/search.h"
 #include "search/worker.h"
 
@@ -117,7 +119,7 @@ int runTestMode(int argc, char** argv) {
             break;
         }
         outputf("%s ", text);
-        setEngineColour(gameBoard, gameBoard.sideToMove);
+        gameClock.engine = gameBoard.sideToMove;
         const bool blackToMove = gameBoard.sideToMove == kBlack;
         if (position == 0 ||
             (position == (gameBoard.historyIndex - 1) / 2 + 1 && blackToMove == black)) {

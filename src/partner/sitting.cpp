@@ -5,8 +5,10 @@
 // Every wait here is a wait for input (waitForInput), after which the flags the
 // commands and tells changed are read again; nothing spins.
 #include "movegen/movegen.h"
+#include "movegen/notation.h"
 #include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "platform/platform.h"
+#include "protocol/xboard.h"
 #include "search/search.h"
 #include "search/worker.h"
 
@@ -29,7 +31,7 @@ bool partnerLetGo = false;
 std::int32_t decisionStart = 0;
 
 // The next search of this decision gets an allotment of its own, counted from now.
-void freshAllotment() { gameBoard.timeStamp = nowMs(); }
+void freshAllotment() { startGameTurn(); }
 
 // One search on a fresh copy of the game. In bughouse the opponent is expected to
 // receive a pawn and a knight from its partner unless ours sits or said "go": that
@@ -39,11 +41,11 @@ void searchPass(Move& move, int& score) {
     copyBoard(gameBoard, prepared);
     // The clock as it stands: the time this decision has spent is gone from it, so
     // the allotment and its ceiling are computed from what is left.
-    const Colour own = engineColour(prepared);
-    const std::int32_t spent = std::int32_t(gameBoard.timeStamp) - decisionStart;
+    GameClock clock = gameClock;
+    const std::int32_t spent = std::int32_t(gameTurnStartMs) - decisionStart;
     if (spent > 0) {
-        const std::int32_t left = clockOf(gameBoard, own) - spent;
-        setClock(prepared, own, left > 0 ? left : 0);
+        const std::int32_t left = gameClock.ms[clock.engine] - spent;
+        clock.ms[clock.engine] = left > 0 ? left : 0;
     }
     bughouseState.partnerMove = kNoMove;
     handsMoved = piecesCame = false;
@@ -53,7 +55,9 @@ void searchPass(Move& move, int& score) {
         addToHand(prepared, opponent, kKnight, true);
     }
     bughouseState.partnerSaidGo = 0;
-    startSearch(searchWorker(), prepared, interfaceLimits(prepared), move, score);
+    SearchLimits limits = interfaceLimits(prepared, clock);
+    limits.turnStartMs = gameTurnStartMs;
+    startSearch(searchWorker(), prepared, limits, move, score);
 }
 
 void announceSitting(Move move, int score) {
@@ -67,8 +71,8 @@ void announceSitting(Move move, int score) {
 
 // Whether the decision still belongs to the game it started in.
 bool stillOurs(std::int32_t version) {
-    return control.gameActive && !control.forceMode && !control.analyzeMode &&
-           gameBoardVersion == version && sideToMove(gameBoard) == engineColour(gameBoard);
+    return gameActive && !control.forceMode && !control.analyzeMode &&
+           gameBoardVersion == version && sideToMove(gameBoard) == gameClock.engine;
 }
 
 enum class MatedWaitEnd { play, searchAndPlay, redecide, leave };
@@ -121,7 +125,7 @@ void thinkAndMove(Move& move) {
     beginDecision(searchWorker());
     deciding = true;
     partnerLetGo = false;
-    decisionStart = std::int32_t(gameBoard.timeStamp);
+    decisionStart = std::int32_t(gameTurnStartMs);
     const std::int32_t version = gameBoardVersion;
     bool matedTold = false;    // the mated tells went out during this decision
     bool mayWaitMated = true;  // cleared once the interface's "go" ended a mated wait
@@ -131,7 +135,7 @@ void thinkAndMove(Move& move) {
         // New hands: a new search from the game board, and no verdict on the old one.
         // It has an allotment of its own: counted from the search's old start, it would
         // be spent at once, and the first iteration's move would be played.
-        if (handsMoved && !control.moveNow && control.gameActive && !control.forceMode &&
+        if (handsMoved && !control.moveNow && gameActive && !control.forceMode &&
             gameBoardVersion == version) {
             freshAllotment();
             continue;
@@ -201,7 +205,7 @@ void thinkAndMove(Move& move) {
         }
         if (decided || !control.searchAgain) break;
         // Nothing to search for once the game is no longer the engine's to play.
-        if (!control.gameActive || control.forceMode || gameBoardVersion != version) break;
+        if (!gameActive || control.forceMode || gameBoardVersion != version) break;
         if (isLegalMove(gameBoard, bughouseState.partnerMove) || control.moveNow) break;
     }
     deciding = false;
@@ -214,7 +218,7 @@ void thinkAndMove(Move& move) {
 }
 
 void waitingCheck() {
-    if (nowMs() - gameBoard.timeStamp >= kOpponentWaitsMs && !bughouseState.askedPartnerToSit &&
+    if (nowMs() - gameTurnStartMs >= kOpponentWaitsMs && !bughouseState.askedPartnerToSit &&
         !bughouseState.partnerSitting) {
         bughouseState.askedPartnerToSit = 1;
         output("tellics ptell sit (my opponent is waiting for something)\n");

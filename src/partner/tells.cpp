@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "movegen/notation.h"
 #include "partner/partner.h"
-#include "protocol/protocol.h"
+#include "platform/version.h"
+#include "protocol/xboard.h"
 #include "search/gameboard.h"
 #include "search/worker.h"
 
@@ -375,7 +377,7 @@ int partnerTell(const char* text) {
         return 1;
     }
     // In a running crazyhouse game there is no partner to listen to.
-    if (isCrazyhouse(gameBoard) && control.gameActive) return 1;
+    if (isCrazyhouse(gameBoard) && gameActive) return 1;
     const TellPhrase* row = findTellPhrase(text);
     if (!row) {
         const Move m = textToMove(gameBoard, w1);

@@ -1,6 +1,6 @@
 // Output interface (platform layer): owns the declaration of the one way text leaves
 // the engine, standard output with a copy in the log. The console channel
-// (protocol/console.cpp) defines it together with the log; the modules below the front
+// (platform/channel.cpp) defines it together with the log; the modules below the front
 // ends write through this interface only.
 #pragma once
 

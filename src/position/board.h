@@ -97,9 +97,6 @@ struct Board {
     std::int32_t kingSquare[2];
     std::int16_t attackCount[2][64];  // how many of the colour's pieces attack each square
     std::int32_t hand[2][7];          // pieces in hand by colour and type
-    std::int32_t clock[2];            // each side's clock (ms), as the interface set it
-    double timeStamp;                 // when the turn began (nowMs); the search's time
-    std::int32_t engineColour;        // the side the engine plays
     std::int32_t sideToMove;
     std::uint8_t castleRight[2][2];  // [colour][0 queen side, 1 king side]
     std::int32_t epSquare;           // the en-passant target square, or kNoEp
@@ -129,10 +126,6 @@ inline Colour sideToMove(const Board& b) { return b.sideToMove; }
 // That colour is to move and no en-passant square is open, with the key kept exact
 // (the game board's colour commands; see takeBack for what they mean to the record).
 void setSideToMove(Board& b, Colour c);
-inline Colour engineColour(const Board& b) { return b.engineColour; }
-inline void setEngineColour(Board& b, Colour c) { b.engineColour = c; }
-inline void setClock(Board& b, Colour c, int ms) { b.clock[c] = ms; }
-inline int clockOf(const Board& b, Colour c) { return b.clock[c]; }
 // The colour of the piece on an occupied square.
 inline Colour colourOn(const Board& b, Square s) { return (b.colourPieces[kBlack] >> s) & 1; }
 inline Bitboard occupied(const Board& b) { return b.colourPieces[0] | b.colourPieces[1]; }
@@ -282,8 +275,8 @@ void rebuildViews(Board& b);  // typePieces and rotated sets from pieceOn + colo
 // The board carries its variant: every rule that differs between the two is asked of
 // the board it applies to. The game's variant is the game board's; the search board
 // takes it with its copy. resetBoard keeps the board's variant.
-// The start position with empty hands, White to move, the engine Black, both clocks
-// at a minute, and the bughouse state of a new game (newGame in search/gameboard.h
+// The start position with empty hands, White to move, and the bughouse state of a new
+// game (newGame in search/gameboard.h
 // adds what the search starts a game with).
 void resetBoard(Board& b);
 void selectVariant(Board& b, Variant v);  // the variant and the make and unmake slots
@@ -291,7 +284,6 @@ inline void selectCrazyhouse(Board& b) { selectVariant(b, kCrazyhouse); }
 inline void selectBughouse(Board& b) { selectVariant(b, kBughouse); }
 inline bool isCrazyhouse(const Board& b) { return b.variant == kCrazyhouse; }
 void copyBoard(const Board& from, Board& to);
-void stampTime(Board& b);
 
 // ---- FEN -------------------------------------------------------------------------------
 // Sets up b from a crazyhouse FEN under the rules the board's slots select. On

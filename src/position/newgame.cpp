@@ -46,10 +46,8 @@ void resetBoard(Board& b) {
     b.historyIndex = 1;
     b.sideToMove = kWhite;
     b.squareBonus = 0;
-    b.engineColour = kBlack;
     std::memset(b.castleRight, 1, sizeof b.castleRight);
     b.epSquare = kNoEp;
-    b.clock[kWhite] = b.clock[kBlack] = 60000;
     bughouseState.engineSitting = 0;
     b.promotedPieces = 0;
 
@@ -73,7 +71,6 @@ void resetBoard(Board& b) {
     computeAttackCounts(b, b.attackCount);
     b.material = 0;
     initHashKey(b);
-    b.timeStamp = nowMs();
 }
 
 void selectVariant(Board& b, Variant v) {
@@ -83,8 +80,6 @@ void selectVariant(Board& b, Variant v) {
 }
 
 void copyBoard(const Board& from, Board& to) { std::memcpy(&to, &from, sizeof(Board)); }
-
-void stampTime(Board& b) { b.timeStamp = nowMs(); }
 
 void setSideToMove(Board& b, Colour c) {
     toggleEpKey(b, b.epSquare);

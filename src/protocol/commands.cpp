@@ -11,6 +11,7 @@
 #include "search/strong/strong.h"
 
 std::int32_t ponderOn = 1, partnerSet = 0, gameEndSent = 0, xboardMode = 0;
+std::int32_t gameActive = 0;
 std::int32_t insideSearchPoll = 0;
 
 namespace {

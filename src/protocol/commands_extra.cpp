@@ -87,7 +87,7 @@ void commandSetboard(const CommandLine& c) {
     setupFen(gameBoard, c.rest, error, sizeof error);  // the same text under the same rules
     control.forceMode = keepForce;
     control.analyzeMode = keepAnalyze;
-    if (control.analyzeMode) setEngineColour(gameBoard, sideToMove(gameBoard));
+    if (control.analyzeMode) gameClock.engine = sideToMove(gameBoard);
 }
 
 void commandPerft(const CommandLine& c) {

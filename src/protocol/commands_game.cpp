@@ -18,7 +18,7 @@ namespace {
 bool choosingPersonality = false;
 
 void followSideToMoveInAnalysis() {
-    if (control.analyzeMode) setEngineColour(gameBoard, sideToMove(gameBoard));
+    if (control.analyzeMode) gameClock.engine = sideToMove(gameBoard);
 }
 
 // The file for the new game, with the parameters at their defaults for it to set.
@@ -38,7 +38,7 @@ void runPersonality(const char* name) {
 void learnFromTheResult(const char* word) {
     if (control.ratingDifference > 500) control.ratingDifference = 500;
     if (control.ratingDifference < -500) control.ratingDifference = -500;
-    const Colour engine = engineColour(gameBoard);
+    const Colour engine = gameClock.engine;
     Colour winner;
     if (std::strcmp(word, "1-0") == 0)
         winner = kWhite;
@@ -47,7 +47,7 @@ void learnFromTheResult(const char* word) {
     else
         return;  // draws and unfinished games teach nothing
     const int amount = (engine == winner ? 120 : -120) - control.ratingDifference / 5;
-    learnFromResult(gameBoard, amount);
+    learnFromResult(gameBoard, engine, amount);
     saveLearnFile();  // at once: an engine that is killed later loses nothing
 }
 
@@ -57,9 +57,11 @@ void beginGame(bool bughouse) {
     ++gameBoardVersion;
     requestStop();
     newGame(gameBoard);
+    gameClock = GameClock{};
+    startGameTurn();
     ttClear();
     resetSearchFlags();
-    control.gameActive = 1;
+    gameActive = 1;
     gameEndSent = 0;
     selectVariant(gameBoard, bughouse ? kBughouse : kCrazyhouse);
     // A search stopped by the new game closes (its last line, its fallback move) under
@@ -102,7 +104,7 @@ void commandEasy(const CommandLine&) {
 void commandResult(const CommandLine& c) {
     if (isCrazyhouse(gameBoard) && control.learnOn) learnFromTheResult(c.word[1]);
     resetSearchFlags();
-    control.gameActive = 0;
+    gameActive = 0;
 }
 
 void commandMoveNow(const CommandLine&) {
@@ -112,21 +114,20 @@ void commandMoveNow(const CommandLine&) {
 }
 
 void commandResign(const CommandLine&) {
-    if (engineColour(gameBoard) == kWhite)
+    if (gameClock.engine == kWhite)
         output("1-0 {Black Resigns}\n");
     else
         output("0-1 {White Resigns}\n");
-    control.gameActive = 0;
+    gameActive = 0;
 }
 
 // Centiseconds from the interface; the product is kept within 32 bits.
 void commandTime(const CommandLine& c) {
-    setClock(gameBoard, engineColour(gameBoard), clampToInt32(readWideNumber(c.word[1]) * 10));
+    gameClock.ms[gameClock.engine] = clampToInt32(readWideNumber(c.word[1]) * 10);
 }
 
 void commandOtim(const CommandLine& c) {
-    setClock(gameBoard, opposite(engineColour(gameBoard)),
-             clampToInt32(readWideNumber(c.word[1]) * 10));
+    gameClock.ms[opposite(gameClock.engine)] = clampToInt32(readWideNumber(c.word[1]) * 10);
 }
 
 std::int32_t readDuration(const char* text, std::int32_t unitMs) {
@@ -167,8 +168,8 @@ void commandLevel(const CommandLine& c) {
     searchTime.incrementMs = readDuration(inc, 1000);
     searchTime.fixedMoveMs = 0;
     if (base > 0) {
-        setClock(gameBoard, kWhite, base);
-        setClock(gameBoard, kBlack, base);
+        gameClock.ms[kWhite] = base;
+        gameClock.ms[kBlack] = base;
     }
 }
 
@@ -190,7 +191,7 @@ void setColours(Colour toMove) {
     }
     ++gameBoardVersion;
     setSideToMove(gameBoard, toMove);
-    setEngineColour(gameBoard, opposite(toMove));
+    gameClock.engine = opposite(toMove);
 }
 
 }  // namespace
@@ -200,21 +201,21 @@ void commandWhite(const CommandLine&) { setColours(kWhite); }
 void commandBlack(const CommandLine&) { setColours(kBlack); }
 
 void commandGo(const CommandLine&) {
-    if (!control.gameActive) return;
+    if (!gameActive) return;
     control.forceMode = 0;
     control.analyzeMode = 0;
     // "time" and "otim" name the engine's clock and its opponent's, whatever colour
     // either plays. Interfaces send them just before "go"; when "go" hands the engine
     // the other colour, the two clocks change hands with it, or the engine would
     // think on its opponent's time.
-    const Colour before = engineColour(gameBoard);
-    setEngineColour(gameBoard, sideToMove(gameBoard));
-    if (engineColour(gameBoard) != before) {
-        const std::int32_t own = clockOf(gameBoard, before);
-        setClock(gameBoard, before, clockOf(gameBoard, opposite(before)));
-        setClock(gameBoard, opposite(before), own);
+    const Colour before = gameClock.engine;
+    gameClock.engine = sideToMove(gameBoard);
+    if (gameClock.engine != before) {
+        const std::int32_t own = gameClock.ms[before];
+        gameClock.ms[before] = gameClock.ms[opposite(before)];
+        gameClock.ms[opposite(before)] = own;
     }
-    gameBoard.timeStamp = nowMs();
+    startGameTurn();
     restartSearch();
 }
 
@@ -232,10 +233,12 @@ void commandExit(const CommandLine& c) {
 }
 
 void commandUndo(const CommandLine&) {
-    if (takeBack(gameBoard) != 0)
+    if (takeBack(gameBoard) != 0) {
         output("Cannot undo move\n");
-    else
+    } else {
         ++gameBoardVersion;
+        startGameTurn();
+    }
     requestStop();
     followSideToMoveInAnalysis();
 }
@@ -248,6 +251,7 @@ void commandRemove(const CommandLine&) {
     takeBack(gameBoard);
     takeBack(gameBoard);
     ++gameBoardVersion;
+    startGameTurn();
     requestStop();
 }
 
@@ -255,7 +259,7 @@ void commandRemove(const CommandLine&) {
 // result is not played, so a new search would only burn the clock.
 void commandForce(const CommandLine&) {
     control.forceMode = 1;
-    if (control.gameActive) {
+    if (gameActive) {
         if (control.analyzeMode)
             requestStop();
         else
@@ -265,7 +269,7 @@ void commandForce(const CommandLine&) {
 }
 
 void commandMove(const CommandLine& c) {
-    if (!control.gameActive) {
+    if (!gameActive) {
         outputf("Illegal move: %s\n", c.line);
         return;
     }
@@ -274,8 +278,7 @@ void commandMove(const CommandLine& c) {
         outputf("Illegal move: %s\n", c.line);
         return;
     }
-    if (sideToMove(gameBoard) == engineColour(gameBoard) && !control.forceMode &&
-        !control.analyzeMode)
+    if (sideToMove(gameBoard) == gameClock.engine && !control.forceMode && !control.analyzeMode)
         output("It is not your move\n");  // a line of its own, as every reply
     if (playGameMove(gameBoard, m, 0) != 0) {
         outputf("Tried to play illegal move: %s\n", c.line);

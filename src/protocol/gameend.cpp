@@ -11,8 +11,15 @@
 int playGameMove(Board& b, Move m, int print) {
     if (b.historyIndex >= kMaxGameHistory)
         output("Error (game too long): the game record is full, no further moves are taken\n");
-    return playMove(b, m, print);
+    if (playMove(b, m, print) != 0) return -1;
+    startGameTurn();
+    return 0;
 }
+
+double gameTurnStartMs = 0;
+GameClock gameClock;
+
+void startGameTurn() { gameTurnStartMs = nowMs(); }
 
 void giveMove(Move m) {
     char text[8];
@@ -37,5 +44,5 @@ void gameEndStep(Board& b) {
     if (!isMated(b)) return;
     control.forceMode = 1;
     announceResult(b.sideToMove == kWhite ? 1 : 0);
-    control.gameActive = 0;
+    gameActive = 0;
 }

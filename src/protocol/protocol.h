@@ -18,6 +18,7 @@
 #include "position/bughouse.h"
 #include "protocol/console.h"
 #include "protocol/gameend.h"
+#include "protocol/xboard.h"
 #include "search/control.h"
 #include "search/reporter.h"
 
@@ -34,9 +35,6 @@ void handleCommand(const char* line);
 std::int64_t readWideNumber(const char* text);
 std::int32_t readNumber(const char* text);
 std::int32_t clampToInt32(std::int64_t value);
-// Counts the commands that changed the game board (new games, moves, take-backs,
-// colours), so that the main loop can tell whether a search result still applies.
-extern std::int32_t gameBoardVersion;
 void beginGame(bool bughouse);  // the new-game steps after the hello line
 
 // A split command line and the handlers of the dispatch table (commands*.cpp).
@@ -115,7 +113,8 @@ extern const SearchReporter xboardReporter;
 // Takes "-seed N" out of the arguments (anywhere, before any mode reads them) and keeps N
 // as the seed of start-up's random draw; returns the argument count left.
 int takeSeedArgument(int argc, char** argv);
-// The log, the banner, the parameters and the tables; the settings file "mw-<version>.ini"
+// The log, the banner, the parameters and the tables, for either protocol (the program
+// entry installs the front end's hooks after it); the settings file "mw-<version>.ini"
 // runs after it (runSettings), once its replies can go where they belong.
 void startUp();
 void runSettings();

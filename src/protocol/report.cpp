@@ -71,7 +71,7 @@ void onThinking(const ThinkingReport& r) {
             if (xboardMode) outputf("tellics whisper %s %2d: ", face(r.score), r.iteration);
             output(line);
             char breakdown[128];
-            evalBreakdown(*r.after, breakdown, sizeof breakdown);
+            evalBreakdown(*r.after, gameClock.engine, breakdown, sizeof breakdown);
             output(breakdown);
             output("\n");
         }

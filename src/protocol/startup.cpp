@@ -62,8 +62,8 @@ bool thinkAndPlay() {
     Move move = kNoMove;
     ownMoveUnderWay = 1;
     thinkAndMove(move);
-    if (isMove(move) && control.gameActive && !control.forceMode && !control.analyzeMode &&
-        version == gameBoardVersion && sideToMove(gameBoard) == engineColour(gameBoard))
+    if (isMove(move) && gameActive && !control.forceMode && !control.analyzeMode &&
+        version == gameBoardVersion && sideToMove(gameBoard) == gameClock.engine)
         playGameMove(gameBoard, move, 1);
     ownMoveUnderWay = 0;
     return isMove(move) || version != gameBoardVersion;
@@ -113,7 +113,6 @@ int takeSeedArgument(int argc, char** argv) {
 }
 
 void startUp() {
-    installXboardFrontEnd();
     char name[64];
     std::snprintf(name, sizeof name, "mw-%s.txt", kVersionLabel);
     openLogFile(name);
@@ -130,10 +129,12 @@ void startUp() {
     defaultPersonality();
     buildTables();
     buildSquareTables();
-    control.gameActive = 0;
+    gameActive = 0;
     partnerSet = 0;
     ponderOn = 1;
     newGame(gameBoard);
+    gameClock = GameClock{};
+    startGameTurn();
     selectCrazyhouse(gameBoard);
     if (allocateTables(kDefaultHashBytes) != 0) {
         std::fputs("Not enough memory!\n", stderr);
@@ -171,17 +172,20 @@ void runCommandLine(int argc, char** argv) {
 void mainLoop() {
     for (;;) {
         runPendingHash();
-        if (xboardMode && !control.gameActive && !partnerSet && !control.analyzeMode &&
-            !gameEndSent)
+        if (xboardMode && !gameActive && !partnerSet && !control.analyzeMode && !gameEndSent)
             sendGameEndTells();
         bool busy = false;
-        if (control.gameActive && !control.forceMode) {
-            if (sideToMove(gameBoard) == engineColour(gameBoard)) {
+        if (gameActive && !control.forceMode) {
+            if (sideToMove(gameBoard) == gameClock.engine) {
                 busy = thinkAndPlay();
             } else if (!isCrazyhouse(gameBoard)) {
                 waitingCheck();
             } else if (historyIndex(gameBoard) != 1 && ponderOn && !control.analyzeMode) {
-                ponder(searchWorker());
+                SearchLimits limits = interfaceLimits(gameBoard, gameClock);
+                limits.ponder = true;
+                Move move;
+                int score;
+                startSearch(searchWorker(), gameBoard, limits, move, score);
                 busy = true;
             }
         }

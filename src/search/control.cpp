@@ -7,12 +7,22 @@
 #include "search/worker.h"
 
 SearchControl control;
-SearchHooks searchHooks = {nullptr, nullptr};
+SearchHooks searchHooks = {nullptr, nullptr, nullptr};
 
 void searchPoll(SearchWorker& w) {
     w.pollCountdown = kPollInterval;
-    if (timeUp(w, gameBoard)) requestStop();
+    if (timeUp(w)) requestStop();
+    pollNodeLimit(w);
     searchHooks.searchPollInput();
+}
+
+void pollNodeLimit(SearchWorker& w) {
+    if (w.limits.nodes <= 0) return;
+    const std::int64_t left = w.limits.nodes - (w.state.searchNodes + w.state.quiesceNodes);
+    if (left <= 0)
+        requestStop();
+    else if (left < w.pollCountdown)
+        w.pollCountdown = std::int32_t(left);
 }
 
 void requestStop() {

@@ -1,5 +1,5 @@
 // Search control: owns the mode flags that the interpreter sets and the search reads
-// (game, force, analysis and learning switches), the search-control flags
+// (force, analysis and learning switches), the search-control flags
 // through which commands steer a running search (searchAgain, moveNow; the stop is the
 // worker's own flag, search/worker.h),
 // the four small operations that set them, the hooks through which the search
@@ -12,8 +12,7 @@
 #include <cstdint>
 
 struct SearchControl {
-    // Modes: a game is running, force mode, analysis, learning from results.
-    std::int32_t gameActive = 0;
+    // Modes: force mode, analysis, learning from results.
     std::int32_t forceMode = 0;
     std::int32_t analyzeMode = 0;
     std::int32_t learnOn = 0;
@@ -37,9 +36,13 @@ void stopSitting();
 // may run the commands that have arrived, which steer the search through the flags
 // above; waitForInput blocks until a command has run, for a search left with nothing to
 // do but wait (analysis or pondering searched through, a crazyhouse side without a move).
+// ponderWaits is asked after a ponder search that searched through: true while the game
+// stays one the engine ponders in (the opponent still to move in a running game), the
+// search waits for input rather than search again; none: it returns at once.
 struct SearchHooks {
     void (*searchPollInput)();
     void (*waitForInput)();
+    bool (*ponderWaits)();
 };
 extern SearchHooks searchHooks;
 

@@ -26,7 +26,6 @@ int playMove(Board& b, Move m, int print) {
     makeMove(b, m);
     if (print == 1) gameBoardHooks.giveMove(m);
     gameBoardHooks.gameEndStep(b);
-    b.timeStamp = nowMs();
     ttAge = (ttAge + 1) % 8;
     return 0;
 }
@@ -42,7 +41,6 @@ int takeBack(Board& b) {
     const Colour mover = colourOn(b, moveTo(b.moveHistory[b.historyIndex - 1]));
     b.sideToMove = opposite(mover);
     unmakeMove(b);
-    b.timeStamp = nowMs();
     ttAge = (ttAge + 7) % 8;
     return 0;
 }

@@ -395,7 +395,7 @@ void learnDecay() {
     }
 }
 
-void learnFromResult(Board& b, int amount) {
+void learnFromResult(Board& b, Colour engine, int amount) {
     int t = searchWorker().state.decisiveMoveNumber;
     // A result against the engine's own verdict is probably luck: it teaches less.
     if ((t > 0 && amount < 0) || (t < 0 && amount > 0)) amount /= 3;
@@ -406,7 +406,7 @@ void learnFromResult(Board& b, int amount) {
     // decisive point; a point at the first move leaves a single position to learn.
     const int spread = t / 2 > 0 ? t / 2 : 1;
     while (takeBack(b) == 0) {
-        if (b.historyIndex > t || b.sideToMove == b.engineColour) continue;
+        if (b.historyIndex > t || b.sideToMove == engine) continue;
         LearnEntry* table = learnTable[b.sideToMove];
         if (!table) continue;
         LearnEntry& e = table[b.hashKey & learnMask];

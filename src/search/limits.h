@@ -2,11 +2,13 @@
 // deep it may think, and the one start of a search under such a record (startSearch,
 // search/worker.h). It is passed by value: the search keeps its own copy and computes
 // its time from it. What a front end may still move under a running search is when
-// the clock started (the game board's time stamp, which UCI's "ponderhit" sets), the
-// stop request and the bughouse sitting flag; the search reads those as it goes.
+// the clock started (the worker's turn start, which UCI's "ponderhit" sets through
+// startTurnClock), the stop request and the bughouse sitting flag; the search reads
+// those as it goes.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "position/board.h"
 
@@ -26,6 +28,18 @@ struct RootRequest {
     int mateMoves = 0;
 };
 
+// A turn whose clock has not started: every time since it is negative, so no allotment
+// is ever spent. "go ponder" starts the clock at "ponderhit"; "go infinite" never does.
+constexpr double kClockNotStarted = std::numeric_limits<double>::infinity();
+
+// The clocks of a game as its interface announced them, and the side the engine plays:
+// a front end's own record (each keeps one), from which it fills the limits.
+constexpr std::int32_t kNewGameClockMs = 60000;  // a minute each until the interface says
+struct GameClock {
+    std::int32_t ms[2] = {kNewGameClockMs, kNewGameClockMs};  // by colour
+    Colour engine = kBlack;
+};
+
 struct SearchLimits {
     std::int32_t ownMs = -1;       // the clock of the side the engine plays; -1: none
     std::int32_t opponentMs = -1;  // the other clock; -1: none
@@ -36,6 +50,8 @@ struct SearchLimits {
     std::int64_t nodes = 0;        // the nodes to search at most; 0: no node limit
     bool infinite = false;         // analysis: the search runs until it is stopped
     bool ponder = false;           // thinking on the opponent's time, until stopped
+    // When the clock of this turn began (nowMs): the allotment runs from then.
+    double turnStartMs = kClockNotStarted;
 
     // The classic search reads the depth limit as the iterations it may begin (the
     // setting "sd"), and in the test modes no interface keeps a clock: a depth limit

@@ -17,10 +17,8 @@ void ponder(SearchWorker& w) {
         return;
     }
     w.state.pondering = 1;
-    copyBoard(gameBoard, w.board);
     Board& b = w.board;
     w.inCheckMark[b.historyIndex] = 0;
-    w.stop = 0;
     w.state.iterationNumber = 1;
     clearAllotment(w);
     const int n = searchLegalMoves(w, w.replies);
@@ -53,7 +51,6 @@ void ponder(SearchWorker& w) {
     // wait also ends when the game stops being one the engine would ponder in, and at
     // every stop request (a new game, a take-back, "easy").
     if (w.state.iterationNumber >= 32)
-        while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
-               !control.forceMode && !control.analyzeMode && !w.stop)
+        while (searchHooks.ponderWaits && searchHooks.ponderWaits() && !w.stop)
             searchHooks.waitForInput();
 }

@@ -189,8 +189,7 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
         }
         // The first iteration always runs, whatever the depth limit: "sd 1" plays too.
         if (!bughouseState.engineSitting && w.state.iterationNumber >= 2 &&
-            (timeUp(w, gameBoard) ||
-             (w.limits.sd != 0 && w.state.iterationNumber >= w.limits.sd))) {
+            (timeUp(w) || (w.limits.sd != 0 && w.state.iterationNumber >= w.limits.sd))) {
             depthLimitReached = w.limits.sd != 0 && w.state.iterationNumber >= w.limits.sd;
             w.stop = 1;
             break;
@@ -226,15 +225,14 @@ void rootSearch(SearchWorker& w, int maxIterations, Move& move, int& score) {
         }
         // The first move dropped well below the second best of the last iteration.
         if (isCrazyhouse(b) && g + kScoreDropMargin < w.state.rootScores[1] &&
-            w.state.iterationNumber > 3 &&
-            clockOf(gameBoard, gameBoard.sideToMove) > 4 * w.time.timeAllotted) {
+            w.state.iterationNumber > 3 && w.limits.ownMs > 4 * w.time.timeAllotted) {
             w.time.timeAllotted *= 2;
             limitAllotment(w);
         }
         for (int i = 1; i < n; ++i) {
             // The time is tested between root moves too, not only at the search's poll:
             // an iteration ends on a root move's boundary when it can.
-            if (w.state.iterationNumber >= 2 && timeUp(w, gameBoard)) requestStop();
+            if (w.state.iterationNumber >= 2 && timeUp(w)) requestStop();
             if (w.stop) break;
             w.state.rootMoveIndex = i;
             const int threshold = ranked ? rankedLineThreshold(w) : score;

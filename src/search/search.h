@@ -168,7 +168,9 @@ struct SearchClock {
     double timeAllotted = 0;  // what this move may take; the root search adjusts it
     double timeCeiling = 0;   // what it may take at most, whatever the adjustments
 
-    // When the search started, and last posted its thinking and its status line (ms).
+    // When the turn's clock began (the limits' turnStartMs, or "ponderhit"), and when the
+    // search started and last posted its thinking and its status line (ms).
+    double turnStart = kClockNotStarted;
     std::int32_t searchStartTime = 0;
     std::int32_t lastPostTime = 0;
     std::int32_t lastStatusTime = 0;
@@ -191,8 +193,8 @@ int clockCeiling(int ownMs);
 // The moves to make up to the next time control, this one included, for the side to
 // move at that game-board historyIndex; 0 without a session length.
 int movesToControl(int historyIndex);
-// The allotment is spent, counted from the turn's start on b.
-bool timeUp(const SearchWorker& w, const Board& b);
+// The allotment is spent, counted from the worker's turn start.
+bool timeUp(const SearchWorker& w);
 
 // ---- Thinking output (printed by the front end's reporter) ------------------------------
 void postThinking(SearchWorker& w, int score);
@@ -204,7 +206,9 @@ int iterationPlies(int iteration);
 void postStatus(SearchWorker& w);
 
 // ---- Pondering --------------------------------------------------------------------------
-// Returns when the worker's stop is set (the opponent's move arrived) or after iteration 31.
+// The worker's board, the opponent to move: started by startSearch under limits with
+// ponder set. Returns when the worker's stop is set (the opponent's move arrived) or
+// after iteration 31.
 void ponder(SearchWorker& w);
 
 // ---- Learn table ----------------------------------------------------------------------------
@@ -245,5 +249,5 @@ LearnFileResult learnFileSave();
 void learnFileRemoveLeftovers();
 // Takes the game back move by move, adding amount (shrinking) to the positions the
 // engine's moves made up to the decisive point, then decays every learned value.
-void learnFromResult(Board& b, int amount);
+void learnFromResult(Board& b, Colour engine, int amount);
 void learnDecay();  // every value v becomes v - v / 100

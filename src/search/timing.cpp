@@ -56,19 +56,25 @@ int movesToControl(int gameHistoryIndex) {
     return searchTime.movesPerSession - made % searchTime.movesPerSession;
 }
 
-SearchLimits interfaceLimits(const Board& b) {
+SearchLimits interfaceLimits(const Board& b, const GameClock& clock) {
     SearchLimits l;
-    l.ownMs = clockOf(b, b.engineColour);
-    l.opponentMs = clockOf(b, opposite(b.engineColour));
+    l.ownMs = clock.ms[clock.engine];
+    l.opponentMs = clock.ms[opposite(clock.engine)];
     l.incrementMs = searchTime.incrementMs;
     l.movesToGo = movesToControl(b.historyIndex);
     l.moveTimeMs = searchTime.fixedMoveMs;
-    l.sd = personality.sd;
-    // The plies the iterations up to sd complete (the last begun is not).
-    if (l.sd != 0) l.depth = l.sd - kSdOverPlies > 1 ? l.sd - kSdOverPlies : 1;
+    setIterationLimit(l, personality.sd);
     l.infinite = control.analyzeMode != 0;
     l.depthAlone = searchTime.noInterfaceClock != 0;
+    // The turn begins with the search unless the front end knows it began earlier.
+    l.turnStartMs = nowMs();
     return l;
+}
+
+void setIterationLimit(SearchLimits& l, int sd) {
+    l.sd = sd;
+    // The plies the iterations up to sd complete (the last begun is not).
+    l.depth = sd == 0 ? 0 : sd - kSdOverPlies > 1 ? sd - kSdOverPlies : 1;
 }
 
 void allotTime(SearchWorker& w) {
@@ -117,6 +123,4 @@ void limitAllotment(SearchWorker& w) {
     if (w.time.timeAllotted > w.time.timeCeiling) w.time.timeAllotted = w.time.timeCeiling;
 }
 
-bool timeUp(const SearchWorker& w, const Board& b) {
-    return nowMs() - b.timeStamp >= w.time.timeAllotted;
-}
+bool timeUp(const SearchWorker& w) { return nowMs() - w.time.turnStart >= w.time.timeAllotted; }

@@ -22,14 +22,34 @@ void beginDecision(SearchWorker& w) {
 void startSearch(SearchWorker& w, const Board& from, const SearchLimits& limits, Move& move,
                  int& score) {
     copyBoard(from, w.board);
-    control.moveNow = control.searchAgain = w.stop = 0;
+    w.stop = 0;
+    if (limits.ponder) {
+        // Pondering chooses no move, and the commands' steering flags belong to the
+        // engine's own move: they stay as they are.
+        w.limits = limits;
+        startTurnClock(w, kClockNotStarted);  // no clock of the engine's runs meanwhile
+        move = kNoMove;
+        score = 0;
+        ponder(w);
+        return;
+    }
+    control.moveNow = control.searchAgain = 0;
     searchPrepared(w, limits, move, score);
 }
 
 void searchPrepared(SearchWorker& w, const SearchLimits& limits, Move& move, int& score) {
     w.limits = limits;
+    startTurnClock(w, limits.turnStartMs);
+    // A node limit is counted from a full poll interval, and one below it is due before
+    // the first poll.
+    if (limits.nodes > 0) {
+        w.pollCountdown = kPollInterval;
+        pollNodeLimit(w);
+    }
     rootSearch(w, 32, move, score);
 }
+
+void startTurnClock(SearchWorker& w, double atMs) { w.time.turnStart = atMs; }
 
 int searchLegalMoves(SearchWorker& w, Move* list) {
     Board& b = w.board;

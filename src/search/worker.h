@@ -54,16 +54,22 @@ struct SearchWorker {
     std::int32_t pollCountdown = kPollInterval;
 };
 
-// The poll: the time check (the allotment spent stops the search) and the front end's
-// input hook; the countdown starts again.
+// The poll: the time check (the allotment spent stops the search), the node limit (it
+// stops the search when reached, and brings the next poll forward to the node that
+// reaches it) and the front end's input hook; the countdown starts again.
 void searchPoll(SearchWorker& w);
+void pollNodeLimit(SearchWorker& w);  // the node limit's part of the poll
 inline void countNodeForPoll(SearchWorker& w) {
     if (--w.pollCountdown <= 0) searchPoll(w);
 }
 
 // The limits the interface has set for a search of board b: the engine's clock and the
-// opponent's on b, the time control, the depth limit, analysis, the test modes.
-SearchLimits interfaceLimits(const Board& b);
+// opponent's, the time control, the depth limit, analysis, the test modes; the
+// turn's clock starts now (a front end that knows an earlier start sets turnStartMs).
+SearchLimits interfaceLimits(const Board& b, const GameClock& clock);
+// The depth limit "sd": the iterations up to sd begin, and depth holds the plies they
+// complete; 0: none.
+void setIterationLimit(SearchLimits& l, int sd);
 // A new move decision: the last decision's counts go to the game's totals, and this
 // one's start from zero.
 void beginDecision(SearchWorker& w);
@@ -73,6 +79,9 @@ void startSearch(SearchWorker& w, const Board& from, const SearchLimits& limits,
                  int& score);
 // The same on the board the worker already holds.
 void searchPrepared(SearchWorker& w, const SearchLimits& limits, Move& move, int& score);
+// The turn's clock begins at atMs (nowMs), under a running search too: UCI's "ponderhit"
+// starts the allotment that "go ponder" computed from its clocks.
+void startTurnClock(SearchWorker& w, double atMs);
 
 // The legal moves of the worker's board in the search's order: the captures by
 // exchange value (their best gain kept for the threat test), the quiet moves with the

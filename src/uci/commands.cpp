@@ -54,6 +54,7 @@ void newUciGame() {
     ttClear();
     historyReset(searchWorker());
     searchWorker().state.decisiveMoveNumber = 0;
+    uci.clock = GameClock{};
 }
 
 void commandNewGame(const char*) { newUciGame(); }
@@ -259,7 +260,7 @@ void runUci() {
     widenInputLines();
     uciInstallFrontEnd();
     uci.settingsDepth = personality.sd;
-    control.gameActive = control.forceMode = control.analyzeMode = 0;
+    control.forceMode = control.analyzeMode = 0;
     newUciGame();
     commandUci("");
     for (;;) {

@@ -1,16 +1,15 @@
-// "go" and its end: the limits read from the line and mapped onto the engine's time
-// rules (the clocks and increments of the side to move, the moves to the next control,
-// the fixed move time, the depth limit "sd"), the root moves of "searchmoves", the mate
-// of "go mate" and the lines of MultiPV passed to the root search, the root search run
-// with the UCI hooks, the wait of "go infinite" and "go ponder" for "stop" or
-// "ponderhit", and bestmove.
+// "go" and its end: the limits read from the line into the search's limits record (the
+// clocks and increment of the side to move, the moves to the next control, the fixed
+// move time, the depth limit "sd", the nodes), the root moves of "searchmoves", the
+// mate of "go mate" and the lines of MultiPV, the search started under them with the
+// UCI hooks, the wait of "go infinite" and "go ponder" for "stop" or "ponderhit", and
+// bestmove.
 //
-// The time of a move is measured from the game board's time stamp, as the engine's
-// own time test does: a search without a clock (infinite, ponder, depth, nodes or mate
-// only) gets a stamp far in the future, so that its time is never up, and "ponderhit"
-// sets it to the moment it arrived, so that the allotment made from the clocks of "go
-// ponder" runs from then on. A go without any limit for the side to move plays as on an
-// empty clock of its own.
+// The time of a move runs on the worker's turn clock: a search without a clock
+// (infinite, ponder, depth, nodes or mate only) starts with the clock not running, so
+// that its time is never up, and "ponderhit" starts it at the moment it arrived, so
+// that the allotment made from the clocks of "go ponder" runs from then on. A go
+// without any limit for the side to move plays as on an empty clock of its own.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +29,6 @@
 
 namespace {
 
-constexpr double kNoTimeLimitMs = 1e12;  // about 30 years
 constexpr int kWaitSliceMs = 100;
 // The deepest "go depth": the root search runs at most 31 iterations, the last of them
 // 30 plies deep, and "sd N" completes the iterations up to N - 1 (depth N - 2).
@@ -76,21 +74,8 @@ bool readValue(const char*& p, const char* name, std::int64_t low, std::int64_t 
     return false;
 }
 
-// The node limit: reached, the search stops; not yet, the next poll comes no later than
-// the node that reaches it (every counted node counts down the poll).
-void pollNodeLimit() {
-    if (uci.nodeLimit <= 0) return;
-    const std::int64_t left =
-        uci.nodeLimit - (searchWorker().state.searchNodes + searchWorker().state.quiesceNodes);
-    if (left <= 0)
-        requestStop();
-    else if (left < searchWorker().pollCountdown)
-        searchWorker().pollCountdown = std::int32_t(left);
-}
-
-// The search has tested its time; the node limit and the input are the front end's.
+// The search has tested its time and its node limit; the input is the front end's.
 void uciSearchPoll() {
-    pollNodeLimit();
     uciRunInput(0);
     uciProgress();
 }
@@ -154,7 +139,7 @@ void printBestmove(Move move) {
 }  // namespace
 
 void uciInstallFrontEnd() {
-    searchHooks = SearchHooks{uciSearchPoll, uciWaitForInput};
+    searchHooks = SearchHooks{uciSearchPoll, uciWaitForInput, nullptr};
     searchReporter = uciReporter;
     gameBoardHooks = GameBoardHooks{noMoveText, noGameEnd};
 }
@@ -241,32 +226,39 @@ void restrictTo(Board& b, const GoLimits& g, RootRequest& request) {
         uciInfoString("go: searchmoves holds no legal move; every move is searched");
 }
 
-// The engine's time rules read the engine's colour, its clock and the opponent's, the
-// increment, the moves to the next control and the fixed move time.
-void setTimeRules(Board& b, const GoLimits& g) {
+// The limits of the go line for a search of b. A clock the line does not give is the
+// one an earlier go gave (a minute each in a new game).
+void fillLimits(Board& b, const GoLimits& g, SearchLimits& l) {
     const Colour us = sideToMove(b);
-    setEngineColour(b, us);
+    uci.clock.engine = us;
     for (Colour c = kWhite; c <= kBlack; ++c)
-        if (g.clock[c] >= 0) setClock(b, c, g.clock[c]);
+        if (g.clock[c] >= 0) uci.clock.ms[c] = g.clock[c];
     // A go without any limit for the side to move (a clock of the other side's, an
     // increment, or nothing) would search without end: it plays as on an empty clock,
     // at once.
     const bool limited = g.clock[us] >= 0 || g.moveTime > 0 || g.depth > 0 || g.nodes > 0 ||
                          g.mate > 0 || g.infinite || uci.settingsDepth != 0;
     if (!limited) {
-        setClock(b, us, 0);
+        uci.clock.ms[us] = 0;
         uciInfoString("go: no limit for the side to move; it plays at once");
     }
-    searchTime.incrementMs = g.increment[us];
-    // movesToControl counts (historyIndex - 1) / 2 moves made: a session of that many
-    // more makes the next control movestogo moves away.
-    searchTime.movesPerSession = g.movesToGo > 0 ? (b.historyIndex - 1) / 2 + g.movesToGo : 0;
+    l.ownMs = uci.clock.ms[us];
+    l.opponentMs = uci.clock.ms[opposite(us)];
+    l.incrementMs = g.increment[us];
+    l.movesToGo = g.movesToGo;
     // A fixed move time beside the own clock stays within what the clock may give a move.
-    searchTime.fixedMoveMs = g.moveTime;
+    l.moveTimeMs = g.moveTime;
     if (g.moveTime > 0 && g.clock[us] >= 0 && clockCeiling(g.clock[us]) < g.moveTime)
-        searchTime.fixedMoveMs = clockCeiling(g.clock[us]);
-    personality.sd = g.depth > 0 ? g.depth + kSdOverDepth : uci.settingsDepth;
+        l.moveTimeMs = clockCeiling(g.clock[us]);
+    setIterationLimit(l, g.depth > 0 ? g.depth + kSdOverDepth : uci.settingsDepth);
+    l.nodes = g.nodes;
+    // "go infinite" is no analysis: the search still ends where it would (a mate, its
+    // depth), and bestmove waits for "stop". Neither it nor "go ponder" starts the clock.
     uci.clocked = g.clock[us] >= 0 || g.moveTime > 0 || !limited;
+    l.turnStartMs = uci.clocked && !g.infinite && !g.ponder ? nowMs() : kClockNotStarted;
+    restrictTo(b, g, l.root);
+    l.root.lines = uci.multiPv;
+    l.root.mateMoves = g.mate;
 }
 
 }  // namespace
@@ -290,26 +282,19 @@ void uciGo(const char* args) {
         output("bestmove 0000\n");
         return;
     }
-    setTimeRules(b, g);
     static SearchLimits limits;  // its root request holds a move list: not on the stack
-    limits = interfaceLimits(b);
-    restrictTo(b, g, limits.root);
-    limits.root.lines = uci.multiPv;
-    limits.root.mateMoves = g.mate;
-    uci.nodeLimit = g.nodes;
+    limits = SearchLimits{};
+    fillLimits(b, g, limits);
     uci.waitsForStop = g.infinite || g.ponder;
     uci.ponderSearch = g.ponder;
     uci.stopped = false;
     uci.lastDepth = 0;
     uci.lastLineNodes = -1;
-    b.timeStamp = uci.clocked && !uci.waitsForStop ? nowMs() : nowMs() + kNoTimeLimitMs;
     uci.lastProgressMs = nowMs();
 
     // As the engine's own move decision starts a search.
     beginDecision(searchWorker());
     uci.searching = true;
-    searchWorker().pollCountdown = kPollInterval;
-    pollNodeLimit();
     Move move = kNoMove;
     int score = 0;
     searchWorker().state.pvLength[0] = 0;  // no line of an earlier search stands for this one's
@@ -319,7 +304,6 @@ void uciGo(const char* args) {
     while (uci.waitsForStop && !uci.stopped && !uci.deferred) uciRunInput(kWaitSliceMs);
     uci.searching = false;
     uci.waitsForStop = uci.ponderSearch = false;
-    personality.sd = uci.settingsDepth;
     printBestmove(move);
     // The input ended during the search: it was stopped so that its move still goes out.
     if (uci.inputEnded) exitEngine(0);
@@ -333,5 +317,5 @@ void uciStop() {
 void uciPonderhit() {
     if (!uci.ponderSearch) return;
     uci.ponderSearch = uci.waitsForStop = false;
-    if (uci.clocked) gameBoard.timeStamp = nowMs();
+    if (uci.clocked) startTurnClock(searchWorker(), nowMs());
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "protocol/console.h"
+#include "platform/channel.h"
 #include "search/reporter.h"
 #include "uci/uci.h"
 
@@ -18,12 +18,14 @@ struct UciSession {
     bool inputEnded = false;    // the input ended during this search: bestmove, then exit
     bool noPosition = false;    // the last "position" gave none: "go" has nothing to search
     int multiPv = 1;            // the option MultiPV: the best lines a search reports
-    std::int64_t nodeLimit = 0;
+    // The clocks of the last go that gave them (wtime, btime), a minute each in a new
+    // game, and the side to move of the last go.
+    GameClock clock;
     // The last info line of this search: its depth, its node count and first move.
     int lastDepth = 0;
     std::int64_t lastLineNodes = -1;
     Move lastLineMove = kNoMove;
-    std::int32_t settingsDepth = 0;  // the "sd" of the settings file, for go without depth
+    std::int32_t settingsDepth = 0;   // the "sd" of the settings file, for go without depth
     std::int32_t lastProgressMs = 0;  // when the last progress lines were printed
     // A command that may not run during a search ends the search and waits here; the
     // lines behind it stay in the ring, in order.

@@ -156,20 +156,23 @@ TEST_F(Eval, BughouseHandShortage) {
     EXPECT_EQ(opponentHandShortage(b), 0);
 }
 
+// The side the breakdown reads from, as the engine's colour.
+Colour viewer = kWhite;
+
 std::string breakdown(Board& b) {
     char text[128];
-    evalBreakdown(b, text, sizeof text);
+    evalBreakdown(b, viewer, text, sizeof text);
     return text;
 }
 
 TEST_F(Eval, BreakdownReadsFromTheEnginesSide) {
     setUp(kStart);
-    setEngineColour(b, kWhite);
+    viewer = kWhite;
     EXPECT_EQ(breakdown(b), "(M: +0 D: +0 C: +0 KW: +0 KB: +0 )");
     setUp(kKnightG4);
-    setEngineColour(b, kWhite);
+    viewer = kWhite;
     EXPECT_EQ(breakdown(b), "(M: -96 D: +0 C: -40 KW: -190 KB: +160 )");
-    setEngineColour(b, kBlack);
+    viewer = kBlack;
     EXPECT_EQ(breakdown(b), "(M: +96 D: +0 C: +40 KW: +190 KB: -160 )");
 }
 
@@ -199,7 +202,7 @@ TEST_F(Eval, BreakdownAddsUpToTheScore) {
     for (const char* fen : fens) {
         for (Colour engine : {kWhite, kBlack}) {
             setUp(fen);
-            setEngineColour(b, engine);
+            viewer = engine;
             int m, d, c, kw, kb;
             ASSERT_EQ(std::sscanf(breakdown(b).c_str(), "(M: %d D: %d C: %d KW: %d KB: %d )", &m,
                                   &d, &c, &kw, &kb),
@@ -226,7 +229,7 @@ TEST_F(Eval, TermsAddUpToTheScoreInBothVariants) {
     for (const char* fen : fens) {
         for (bool bughouse : {false, true}) {
             setUp(fen, bughouse);
-            setEngineColour(b, kWhite);
+            viewer = kWhite;
             const EvalTerms t = evalTerms(b);
             int m, d, c, kw, kb;
             ASSERT_EQ(std::sscanf(breakdown(b).c_str(), "(M: %d D: %d C: %d KW: %d KB: %d )", &m,
@@ -249,14 +252,14 @@ TEST_F(Eval, TermsAddUpToTheScoreInBothVariants) {
 
 TEST_F(Eval, BreakdownKeepsToItsBuffer) {
     setUp(kKnightG4);
-    setEngineColour(b, kWhite);
+    viewer = kWhite;
     char* small = new char[8];
-    evalBreakdown(b, small, 8);
+    evalBreakdown(b, viewer, small, 8);
     EXPECT_EQ(std::string(small), "(M: -96");
-    evalBreakdown(b, small, 1);
+    evalBreakdown(b, viewer, small, 1);
     EXPECT_EQ(std::string(small), "");
     small[0] = 'x';
-    evalBreakdown(b, small, 0);
+    evalBreakdown(b, viewer, small, 0);
     EXPECT_EQ(small[0], 'x');
     delete[] small;
 }

@@ -97,8 +97,12 @@ bool callsOutput(const std::string& text) {
     return false;
 }
 
+// The program entry (src/main.cpp) stands above the front ends: it chooses one.
+constexpr int kProgramEntry = kFrontEnd + 1;
+
 // The layer of a path's first folder, or -1 when the folder is not a known module.
 int layerOf(const std::string& path) {
+    if (path == "main.cpp") return kProgramEntry;
     const auto slash = path.find('/');
     if (slash == std::string::npos) return -1;
     const auto it = kLayerOf.find(path.substr(0, slash));
@@ -153,13 +157,16 @@ TEST(IncludeGraph, NoCoreFilePrints) {
 }
 
 // The headers through which one front end may reach another: each front end's own
-// interface. Any other header of a front end is its own business.
+// small interface. Any other header of a front end is its own business: the xboard
+// front end's command interpreter (protocol/protocol.h) and its polls
+// (protocol/console.h) are nobody else's, and the console channel that the xboard and
+// UCI front ends both read is the platform's (platform/channel.h). No front end starts
+// the UCI session: the program entry does (src/main.cpp, above every front end).
 const std::set<std::string> kFrontEndInterfaces = {
-    "partner/partner.h",    // the move decision and the partner's tells, for the xboard loop
-    "harness/harness.h",    // perft and the test modes, for the command line and "perft"
-    "uci/uci.h",            // the UCI session, started from the xboard start-up
-    "protocol/protocol.h",  // the xboard front end's output and moves, for partner and harness
-    "protocol/console.h",   // the input ring, which the UCI session reads too
+    "partner/partner.h",  // the move decision and the partner's tells, for the xboard loop
+    "harness/harness.h",  // perft and the test modes, for the command line and "perft"
+    "protocol/xboard.h",  // the game's facts, the game move and the polls, for partner and
+                          // the test modes, which run inside the xboard front end
 };
 
 // The front end a path belongs to ("harness/match/..." is the harness's).
@@ -254,6 +261,17 @@ TEST(IncludeGraph, TheExceptionTestSeesCodeOnly) {
     EXPECT_EQ(exceptionWord(codeOf("// try the best targets first\nint retry = 0;")), "");
     EXPECT_EQ(exceptionWord(codeOf("output(\"try again\\\" throw\"); /* catch */ f('\\'');")), "");
     EXPECT_EQ(exceptionWord(codeOf("int tryCount, rethrow, catches;")), "");
+}
+
+// Every interface listed is one that another front end uses: an unused one leaves the
+// list, so that it only shrinks.
+TEST(IncludeGraph, EveryFrontEndInterfaceIsUsed) {
+    std::set<std::string> used;
+    for (const auto& i : engineIncludes())
+        if (layerOf(i.file) == kFrontEnd && frontEndOf(i.file) != frontEndOf(i.header))
+            used.insert(i.header);
+    for (const auto& h : kFrontEndInterfaces)
+        EXPECT_TRUE(used.count(h)) << h << " is no front end's way into another: remove it";
 }
 
 TEST(IncludeGraph, TheOutputCallTestSeesCallsOnly) {

@@ -14,9 +14,6 @@ TEST(NewGame, StartState) {
     const Board& b = gameBoard;
     EXPECT_EQ(b.historyIndex, 1);
     EXPECT_EQ(b.sideToMove, kWhite);
-    EXPECT_EQ(b.engineColour, kBlack);
-    EXPECT_EQ(b.clock[kWhite], 60000);
-    EXPECT_EQ(b.clock[kBlack], 60000);
     for (auto& c : b.castleRight) EXPECT_TRUE(c[0] && c[1]);
     EXPECT_EQ(b.epSquare, kNoEp);
     for (auto& c : b.hand)
@@ -42,7 +39,6 @@ TEST(NewGame, TwoResetsGiveIdenticalBoardsAndAgeTheTableTwice) {
     newGame(gameBoard);
     selectCrazyhouse(gameBoard);
     EXPECT_EQ(ttAge, (age + 1) % 8);
-    first.timeStamp = gameBoard.timeStamp;
     EXPECT_EQ(std::memcmp(&first, &gameBoard, offsetof(Board, moveHistory)), 0);
     EXPECT_EQ(first.hashKey, gameBoard.hashKey);
 }

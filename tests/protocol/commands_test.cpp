@@ -27,8 +27,8 @@ class Commands : public ::testing::Test {
    protected:
     void SetUp() override {
         initXboardForTests();
-        control.gameActive = control.forceMode = control.analyzeMode = xboardMode =
-            control.learnOn = partnerSet = 0;
+        gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
+            partnerSet = 0;
         ponderOn = 1;
         searchWorker().stop = control.searchAgain = control.moveNow = 0;
         bughouseState.engineSitting = bughouseState.sitAnnounced = 0;
@@ -193,7 +193,7 @@ TEST_F(Commands, ColourCommandsKeepTheTakeBackRecordAndTheKey) {
         char fen[128];
         boardToFen(gameBoard, fen, sizeof fen);
         EXPECT_STREQ(fen, c.fen);
-        EXPECT_EQ(engineColour(gameBoard), c.engine);
+        EXPECT_EQ(gameClock.engine, c.engine);
         static Board fromFen;
         copyBoard(gameBoard, fromFen);
         char error[128];
@@ -219,12 +219,26 @@ TEST_F(Commands, ClocksAreCentisecondsKeptWithin32Bits) {
     run("variant crazyhouse");
     run("time 6000");
     run("otim 4500");
-    EXPECT_EQ(clockOf(gameBoard, kBlack), 60000);  // the engine plays black
-    EXPECT_EQ(clockOf(gameBoard, kWhite), 45000);
+    EXPECT_EQ(gameClock.ms[kBlack], 60000);  // the engine plays black
+    EXPECT_EQ(gameClock.ms[kWhite], 45000);
     run("time 999999999999");
     run("otim -999999999999999999999999");
-    EXPECT_EQ(clockOf(gameBoard, kBlack), INT32_MAX);
-    EXPECT_EQ(clockOf(gameBoard, kWhite), INT32_MIN);
+    EXPECT_EQ(gameClock.ms[kBlack], INT32_MAX);
+    EXPECT_EQ(gameClock.ms[kWhite], INT32_MIN);
+}
+
+// A new game ("variant") gives the engine Black and a minute on each clock, whatever the
+// last game left.
+TEST_F(Commands, ANewGameResetsTheClocksAndTheEnginesSide) {
+    for (const char* line : {"variant crazyhouse", "variant bughouse"}) {
+        gameClock.engine = kWhite;
+        gameClock.ms[kWhite] = 5;
+        gameClock.ms[kBlack] = 7;
+        run(line);
+        EXPECT_EQ(gameClock.engine, kBlack) << line;
+        EXPECT_EQ(gameClock.ms[kWhite], 60000) << line;
+        EXPECT_EQ(gameClock.ms[kBlack], 60000) << line;
+    }
 }
 
 TEST_F(Commands, RatingDifferenceAndResultClamp) {
@@ -243,24 +257,24 @@ TEST_F(Commands, RatingDifferenceAndResultClamp) {
     control.ratingDifference = 700;
     EXPECT_EQ(run("result 1-0"), "");
     EXPECT_EQ(control.ratingDifference, 500);
-    EXPECT_EQ(control.gameActive, 0);
+    EXPECT_EQ(gameActive, 0);
     EXPECT_EQ(control.moveNow, 1);
     control.learnOn = 0;
 }
 
 TEST_F(Commands, ColoursGoAndForce) {
     run("go");  // no game: nothing
-    EXPECT_EQ(control.gameActive, 0);
+    EXPECT_EQ(gameActive, 0);
     EXPECT_EQ(searchWorker().stop, 0);
     run("variant");
     EXPECT_TRUE(isCrazyhouse(gameBoard));
     run("black");
     EXPECT_EQ(sideToMove(gameBoard), kBlack);
-    EXPECT_EQ(engineColour(gameBoard), kWhite);
+    EXPECT_EQ(gameClock.engine, kWhite);
     EXPECT_EQ(gameBoard.epSquare, kNoEp);
     run("white");
     EXPECT_EQ(sideToMove(gameBoard), kWhite);
-    EXPECT_EQ(engineColour(gameBoard), kBlack);
+    EXPECT_EQ(gameClock.engine, kBlack);
     run("force");
     EXPECT_EQ(control.forceMode, 1);
     // A running search of the engine's own ends, and no other follows.
@@ -270,7 +284,7 @@ TEST_F(Commands, ColoursGoAndForce) {
     control.searchAgain = searchWorker().stop = control.moveNow = 0;
     run("go");
     EXPECT_EQ(control.forceMode, 0);
-    EXPECT_EQ(engineColour(gameBoard), kWhite);  // the engine takes the side to move
+    EXPECT_EQ(gameClock.engine, kWhite);  // the engine takes the side to move
     EXPECT_EQ(searchWorker().stop, 1);
     EXPECT_EQ(control.searchAgain, 1);
 }
@@ -283,11 +297,11 @@ TEST_F(Commands, AnalysisFollowsTheSideToMove) {
     run("analyze");
     EXPECT_EQ(control.analyzeMode, 1);
     EXPECT_EQ(control.forceMode, 0);
-    EXPECT_EQ(engineColour(gameBoard), kWhite);  // from the first position on
+    EXPECT_EQ(gameClock.engine, kWhite);  // from the first position on
     run("g1f3");
-    EXPECT_EQ(engineColour(gameBoard), kBlack);
+    EXPECT_EQ(gameClock.engine, kBlack);
     run("undo");
-    EXPECT_EQ(engineColour(gameBoard), kWhite);
+    EXPECT_EQ(gameClock.engine, kWhite);
     // "exit" leaves analysis as "force" does; the engine keeps running.
     run("exit");
     EXPECT_EQ(control.analyzeMode, 0);
@@ -329,12 +343,12 @@ TEST_F(Commands, SetboardStartsFromThePositionOrChangesNothing) {
     EXPECT_EQ(handCount(gameBoard, kBlack, kPawn), 3);
     EXPECT_EQ(sideToMove(gameBoard), kBlack);
     EXPECT_EQ(boardProblem(gameBoard), "");
-    EXPECT_EQ(control.gameActive, 1);
+    EXPECT_EQ(gameActive, 1);
 
     run("analyze");
     run("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(control.analyzeMode, 1);
-    EXPECT_EQ(engineColour(gameBoard), kWhite);
+    EXPECT_EQ(gameClock.engine, kWhite);
 }
 
 // New holdings correct the keys the earlier moves saved; after a colour command two

@@ -144,7 +144,7 @@ class Polls : public ::testing::Test {
     void SetUp() override {
         initXboardForTests();
         inputResetForTests();
-        control.gameActive = control.analyzeMode = 0;
+        gameActive = control.analyzeMode = 0;
     }
 };
 

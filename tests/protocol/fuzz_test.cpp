@@ -332,7 +332,7 @@ struct GameStream {
     }
     std::string next() {
         const int r = pick(100);
-        if (r < 40) return control.gameActive ? legalMove() : "variant crazyhouse";
+        if (r < 40) return gameActive ? legalMove() : "variant crazyhouse";
         if (r < 48) return "white";
         if (r < 56) return "black";
         if (r < 68) return "undo";
@@ -357,7 +357,7 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     initXboardForTests();
     ensureHashTables();
     inputResetForTests();
-    control.gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
+    gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
         partnerSet = 0;
     personalityCount = 0;
     const std::int32_t savedValues[7] = {pieceValue[0], pieceValue[1], pieceValue[2], pieceValue[3],
@@ -388,7 +388,7 @@ TEST(Fuzz, GameBoardStaysExactUnderRandomGameCommands) {
     for (const std::string& l : recent) trail += l + "\n";
     EXPECT_EQ(fault, "") << "seed " << fuzzSeed() << ", after these commands:\n" << trail;
     for (int t = 0; t < 7; ++t) pieceValue[t] = savedValues[t];
-    control.gameActive = control.forceMode = 0;
+    gameActive = control.forceMode = 0;
     initXboardForTests();
 }
 

@@ -17,12 +17,12 @@ class GameEnd : public ::testing::Test {
     Board& b = gameBoard;
     void SetUp() override {
         initXboardForTests();
-        control.gameActive = 1;
+        gameActive = 1;
         control.forceMode = 0;
         control.analyzeMode = 0;
     }
     void TearDown() override {
-        control.gameActive = 0;
+        gameActive = 0;
         control.forceMode = 0;
         control.analyzeMode = 0;
     }
@@ -53,24 +53,24 @@ TEST_F(GameEnd, MateByTheInterfaceIsAnnouncedAndStopsTheEngine) {
     setUp(kStart);
     EXPECT_EQ(play({"f2f3", "e7e5", "g2g4", "d8h4"}), "0-1 {Black Mates}\n");
     EXPECT_EQ(control.forceMode, 1);
-    EXPECT_EQ(control.gameActive, 0);
+    EXPECT_EQ(gameActive, 0);
 }
 
 TEST_F(GameEnd, EnginesMatingMoveComesBeforeTheResult) {
     setUp(kStart);
     EXPECT_EQ(play({"f2f3", "e7e5", "g2g4", "d8h4"}, 1), "move d8h4\n0-1 {Black Mates}\n");
     setUp(kStart);
-    control.gameActive = 1;
+    gameActive = 1;
     EXPECT_EQ(play({"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"}, 1),
               "move h5f7\n1-0 {White Mates}\n");
-    EXPECT_EQ(control.gameActive, 0);
+    EXPECT_EQ(gameActive, 0);
 }
 
 TEST_F(GameEnd, NothingEndsInAnalysis) {
     control.analyzeMode = 1;
     setUp(kStart);
     EXPECT_EQ(play({"f2f3", "e7e5", "g2g4", "d8h4"}, 1), "move d8h4\n");
-    EXPECT_EQ(control.gameActive, 1);
+    EXPECT_EQ(gameActive, 1);
     EXPECT_EQ(control.forceMode, 0);
 }
 
@@ -78,7 +78,7 @@ TEST_F(GameEnd, StalemateEndsNothing) {
     for (bool bughouse : {false, true}) {
         setUp("7k/8/8/6Q1/8/8/8/K7[] w - - 0 1", bughouse);
         EXPECT_EQ(play({"g5g6"}), "");
-        EXPECT_EQ(control.gameActive, 1);
+        EXPECT_EQ(gameActive, 1);
         EXPECT_EQ(control.forceMode, 0);
     }
 }
@@ -86,12 +86,12 @@ TEST_F(GameEnd, StalemateEndsNothing) {
 TEST_F(GameEnd, CheckMovesThatAreNotMate) {
     setUp(kStart);
     EXPECT_EQ(play({"e2e4", "f7f6", "d1h5"}), "");  // ...g6 blocks
-    EXPECT_EQ(control.gameActive, 1);
+    EXPECT_EQ(gameActive, 1);
     // A crazyhouse back-rank check that a dropped piece could block is still mate when
     // the hand is empty; with a knight in hand it is not.
     setUp("7k/6pp/8/8/8/8/8/R5K1[n] w - - 0 1");
     EXPECT_EQ(play({"a1a8"}), "");
-    EXPECT_EQ(control.gameActive, 1);
+    EXPECT_EQ(gameActive, 1);
 }
 
 TEST_F(GameEnd, BughouseMateNeedsACheckNoDropCouldBlock) {
@@ -114,10 +114,10 @@ TEST_F(GameEnd, BughouseMateNeedsACheckNoDropCouldBlock) {
     };
     for (auto& c : cases) {
         setUp(c.fen, c.bughouse);
-        control.gameActive = 1;
+        gameActive = 1;
         control.forceMode = 0;
         EXPECT_EQ(play({c.move}), c.printed) << c.fen << (c.bughouse ? " bughouse" : "");
-        EXPECT_EQ(control.gameActive, *c.printed ? 0 : 1) << c.fen;
+        EXPECT_EQ(gameActive, *c.printed ? 0 : 1) << c.fen;
         EXPECT_EQ(control.forceMode, *c.printed ? 1 : 0) << c.fen;
     }
 }

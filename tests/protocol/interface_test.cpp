@@ -173,17 +173,17 @@ TEST(XboardClocks, TimeBeforeGoBelongsToTheColourGoHandsTheEngine) {
         run("time 300");
         run("otim 5900");
         run("go");
-        EXPECT_EQ(engineColour(gameBoard), c.engine) << c.name;
-        EXPECT_EQ(clockOf(gameBoard, c.engine), 3000) << c.name;
-        EXPECT_EQ(clockOf(gameBoard, opposite(c.engine)), 59000) << c.name;
+        EXPECT_EQ(gameClock.engine, c.engine) << c.name;
+        EXPECT_EQ(gameClock.ms[c.engine], 3000) << c.name;
+        EXPECT_EQ(gameClock.ms[opposite(c.engine)], 59000) << c.name;
         // The next clocks arrive with the engine's colour settled.
         run("time 250");
         run("otim 5800");
-        EXPECT_EQ(clockOf(gameBoard, c.engine), 2500) << c.name;
-        EXPECT_EQ(clockOf(gameBoard, opposite(c.engine)), 58000) << c.name;
+        EXPECT_EQ(gameClock.ms[c.engine], 2500) << c.name;
+        EXPECT_EQ(gameClock.ms[opposite(c.engine)], 58000) << c.name;
     }
     run("force");
-    control.gameActive = control.forceMode = 0;
+    gameActive = control.forceMode = 0;
     searchWorker().stop = control.searchAgain = control.moveNow = 0;
 }
 

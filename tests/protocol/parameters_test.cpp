@@ -27,7 +27,7 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
     initXboardForTests();
     ensureHashTables();
     inputResetForTests();
-    control.gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
+    gameActive = control.forceMode = control.analyzeMode = xboardMode = control.learnOn =
         partnerSet = 0;
     bughouseState.engineSitting = 0;
     const std::int32_t saved[] = {
@@ -55,13 +55,14 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
             ASSERT_EQ(run(std::string("setboard ") + p.fen), "");
             ttClear();
             personality.sd = 3;
-            setEngineColour(gameBoard, sideToMove(gameBoard));
+            gameClock.engine = sideToMove(gameBoard);
             copyBoard(gameBoard, searchWorker().board);
             searchWorker().stop = control.searchAgain = control.moveNow = 0;
             Move move = kNoMove;
             int score = 0;
             testing::internal::CaptureStdout();
-            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, gameClock), move,
+                           score);
             testing::internal::GetCapturedStdout();
             EXPECT_TRUE(isLegalMove(gameBoard, move));
             EXPECT_GT(score, -32000);
@@ -77,7 +78,7 @@ TEST(ParameterExtremes, SearchesStayWithin32BitsAndPlay) {
         &pieceValue[kBishop],    &pieceValue[kKnight]};
     for (int i = 0; i < 11; ++i) *targets[i] = saved[i];
     control.ratingDifference = 0;
-    control.gameActive = control.forceMode = 0;
+    gameActive = control.forceMode = 0;
     initXboardForTests();
 }
 
@@ -106,7 +107,7 @@ TEST(DefactorCommand, AfterStartUpLeavesTheSquareTables) {
     personality.sd = 3;
     Move move;
     int score;
-    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, gameClock), move, score);
     personality.sd = 0;
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::memcmp(before, squareTable, sizeof before), 0);

@@ -11,6 +11,7 @@
 #include "search/control.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 #include "search/worker.h"
 #include "support.h"
 
@@ -33,14 +34,25 @@ class Root : public ::testing::Test {
     }
     std::string run(const char* fen, Move& move, int& score, bool bughouse = false) {
         setUpFen(gameBoard, fen, bughouse);
-        gameBoard.engineColour = gameBoard.sideToMove;
+        gameClock.engine = gameBoard.sideToMove;
         copyBoard(gameBoard, searchWorker().board);
         searchWorker().state.searchNodes = searchWorker().state.quiesceNodes =
             searchWorker().ttHits = ttFreshStores = 0;
         searchWorker().stop = 0;  // as the move decision does before every search
         testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, gameClock), move,
+                       score);
         return testing::internal::GetCapturedStdout();
+    }
+    // A new decision searched from the game board under limits, its output dropped; the
+    // nodes it counted.
+    static std::int64_t startOnGameBoard(const SearchLimits& limits, Move& move) {
+        beginDecision(searchWorker());
+        int score;
+        testing::internal::CaptureStdout();
+        startSearch(searchWorker(), gameBoard, limits, move, score);
+        testing::internal::GetCapturedStdout();
+        return searchWorker().state.searchNodes + searchWorker().state.quiesceNodes;
     }
 };
 
@@ -124,19 +136,78 @@ TEST_F(Root, BadScoreDoublingStopsAtTheCeiling) {
     setUpFen(gameBoard, "7k/6pp/8/4NPP1/6P1/8/B7/2K4R[] b - - 0 1");
     Move move;
     int score;
-    gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 3000;
-    gameBoard.timeStamp = nowMs();
-    gameBoard.engineColour = gameBoard.sideToMove;
+    gameClock.ms[kWhite] = gameClock.ms[kBlack] = 3000;
+    gameClock.engine = gameBoard.sideToMove;
     copyBoard(gameBoard, searchWorker().board);
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
         ttFreshStores = 0;
     searchWorker().stop = 0;
     testing::internal::CaptureStdout();
-    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, gameClock), move, score);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_LE(score, -10000);
     EXPECT_NE(out.find("Time Alloc: 240 "), std::string::npos) << out;
     EXPECT_EQ(searchWorker().time.timeCeiling, 240);
+}
+
+// A node limit stops the search at the poll that reaches it (the poll comes early for
+// it, below the poll's rhythm too), without a clock: the limit is the worker's, not the
+// front end's hook.
+TEST_F(Root, NodeLimitStopsAtTheNodeThatReachesIt) {
+    for (const std::int64_t limit : {300, 2000, 7777, 50000}) {
+        SCOPED_TRACE(limit);
+        ttClear();
+        setUpFen(gameBoard, kOpening);
+        static SearchLimits limits;
+        limits = SearchLimits{};
+        limits.nodes = limit;  // no clock: only the limit ends it
+        Move move = kNoMove;
+        const std::int64_t nodes = startOnGameBoard(limits, move);
+        EXPECT_EQ(searchWorker().stop, 1);
+        EXPECT_GE(nodes, limit);
+        // The nodes under way when the limit is reached still count as they unwind.
+        EXPECT_LE(nodes, limit + limit / 20 + kMaxPly);
+        EXPECT_TRUE(isLegalMove(gameBoard, move));
+    }
+}
+
+// UCI's "go ponder": the allotment is made from the clocks at once, but the clock waits.
+// "ponderhit", coming in through the input hook while the search runs, starts it (here
+// as if long ago): the search then stops on its time, in both searches, where without it
+// only the node limit ends the search.
+TEST_F(Root, PonderhitStartsTheClockOfASearchThatWaitedForIt) {
+    static int polls;
+    static bool hit;
+    const SearchHooks saved = searchHooks;
+    searchHooks.searchPollInput = [] {
+        if (++polls == 20 && hit) startTurnClock(searchWorker(), nowMs() - 100000);
+    };
+    constexpr std::int64_t kNodeLimit = 400000;
+    for (const char* kind : {"classic", "strong"}) {
+        ASSERT_EQ(selectSearchKind(kind), SearchChoice::done);
+        for (const bool ponderhit : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (ponderhit ? ", ponderhit" : ", no ponderhit"));
+            ttClear();
+            strongClearTables();
+            setUpFen(gameBoard, kOpening);
+            static SearchLimits limits;
+            limits = SearchLimits{};
+            limits.ownMs = limits.opponentMs = 1000;  // an allotment of a few milliseconds
+            limits.nodes = kNodeLimit;
+            limits.turnStartMs = kClockNotStarted;
+            polls = 0;
+            hit = ponderhit;
+            Move move = kNoMove;
+            const std::int64_t nodes = startOnGameBoard(limits, move);
+            EXPECT_TRUE(isLegalMove(gameBoard, move));
+            if (ponderhit)
+                EXPECT_LT(nodes, kNodeLimit / 2);
+            else
+                EXPECT_GE(nodes, kNodeLimit);
+        }
+    }
+    selectSearchKind("classic");
+    searchHooks = saved;
 }
 
 // Black to move on a crowded board: the quiescence search after the first root move
@@ -163,11 +234,9 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         SCOPED_TRACE(c.name);
         ttClear();
         setUpFen(gameBoard, c.fen, c.bughouse);
-        gameBoard.engineColour = gameBoard.sideToMove;
-        setClock(gameBoard, kWhite, 1000);
-        setClock(gameBoard, kBlack, 1000);
-        // The clock: the move's 40 ms ran out long ago.
-        gameBoard.timeStamp = nowMs() - (c.byClock ? 100000 : 0);
+        gameClock.engine = gameBoard.sideToMove;
+        gameClock.ms[kWhite] = 1000;
+        gameClock.ms[kBlack] = 1000;
         copyBoard(gameBoard, searchWorker().board);
         Move list[kMaxMoves];
         searchLegalMoves(searchWorker(), list);
@@ -181,8 +250,11 @@ TEST_F(Root, StoppedBeforeAnyResultGivesTheFirstLegalMove) {
         searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;
         Move move = kNoMove;
         int score = 1;
+        SearchLimits limits = interfaceLimits(searchWorker().board, gameClock);
+        // The clock: the move's 40 ms ran out long ago.
+        limits.turnStartMs = nowMs() - (c.byClock ? 100000 : 0);
         testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+        searchPrepared(searchWorker(), limits, move, score);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(inputLinesWaiting(), 0);
         EXPECT_EQ(control.moveNow, c.byClock ? 0 : 1);
@@ -305,13 +377,17 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
             ttClear();
             historyReset(searchWorker());
             setUpFen(gameBoard, c.fen);
-            gameBoard.engineColour = opposite(gameBoard.sideToMove);
-            control.gameActive = 1;
+            gameClock.engine = opposite(gameBoard.sideToMove);
+            gameActive = 1;
             searchWorker().stop = 0;
             if (pondered) {
                 pollsLeft = 300000 / kPollInterval;
+                SearchLimits pondering = interfaceLimits(gameBoard, gameClock);
+                pondering.ponder = true;
+                Move none;
+                int noScore;
                 testing::internal::CaptureStdout();
-                ponder(searchWorker());
+                startSearch(searchWorker(), gameBoard, pondering, none, noScore);
                 testing::internal::GetCapturedStdout();
             }
             pollsLeft = -1;
@@ -323,7 +399,8 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
             Move move;
             int score;
             testing::internal::CaptureStdout();
-            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+            searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, gameClock), move,
+                           score);
             const std::string out = testing::internal::GetCapturedStdout();
             control.analyzeMode = 0;
             EXPECT_EQ(out.find("already searched"), std::string::npos) << out;
@@ -333,7 +410,7 @@ TEST_F(Root, AfterPonderingTheSearchReportsAsFromAnEmptyTable) {
         EXPECT_EQ(reports[1], reports[0]);
     }
     searchHooks = saved;
-    control.gameActive = 0;
+    gameActive = 0;
 }
 
 TEST_F(Root, MateFoundEndsTheIterations) {
@@ -347,7 +424,7 @@ TEST_F(Root, MateFoundEndsTheIterations) {
 
 TEST_F(Root, ThinkAndMoveAgesTheHistoryOnce) {
     setUpFen(gameBoard, kOpening);
-    gameBoard.engineColour = gameBoard.sideToMove;
+    gameClock.engine = gameBoard.sideToMove;
     // A rook drop White cannot make: the search never credits it.
     searchWorker().historyCount[sq("a8")][kRook][kWhite][1] = 25;
     personality.sd = 3;

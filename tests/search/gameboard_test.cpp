@@ -20,12 +20,10 @@ class GameMoves : public ::testing::Test {
     int ageBefore = 0;
     void SetUp() override {
         initEngineForTests();
-        control.gameActive = 1;
         control.forceMode = 1;
         ttAge = 3;
     }
     void TearDown() override {
-        control.gameActive = 0;
         control.forceMode = 0;
         ttAge = 0;
     }
@@ -34,11 +32,10 @@ class GameMoves : public ::testing::Test {
         ageBefore = ttAge;
     }
     Move read(const char* t) { return coordinateToMove(b, t); }
-    // The board, its time stamp included, and the age are unchanged. (The legality test
-    // makes moves, so per-move entries above the history index may hold scratch.)
+    // The board and the age are unchanged. (The legality test makes moves, so per-move
+    // entries above the history index may hold scratch.)
     void expectUnchanged(const char* what) {
         EXPECT_EQ(restoreProblem(before, b), "") << what;
-        EXPECT_EQ(b.timeStamp, before.timeStamp) << what;
         EXPECT_EQ(ttAge, ageBefore) << what;
     }
 };
@@ -57,7 +54,6 @@ TEST_F(GameMoves, PlayAndTakeBackRestoreBoardAndAge) {
         EXPECT_EQ(boardProblem(b), "") << t;
         ASSERT_EQ(takeBack(b), 0) << t;
         EXPECT_EQ(ttAge, ageBefore) << t;
-        b.timeStamp = before.timeStamp;
         EXPECT_EQ(restoreProblem(before, b), "") << t;
     }
 }
@@ -78,8 +74,7 @@ TEST_F(GameMoves, AgeWrapsBothWays) {
     EXPECT_EQ(b.historyIndex, 1);
 }
 
-TEST_F(GameMoves, PlayStampsTheTimeAndAnnouncesOnRequest) {
-    b.timeStamp = -1000;
+TEST_F(GameMoves, PlayAnnouncesOnRequest) {
     const Move e4 = read("e2e4");
     testing::internal::CaptureStdout();
     const int first = playMove(b, e4, 1);
@@ -90,10 +85,6 @@ TEST_F(GameMoves, PlayStampsTheTimeAndAnnouncesOnRequest) {
     EXPECT_EQ(reportLog.givenMoves, std::vector<Move>{e4});
     ASSERT_EQ(first, 0);
     ASSERT_EQ(second, 0);
-    EXPECT_GE(b.timeStamp, 0);
-    b.timeStamp = -1000;
-    ASSERT_EQ(takeBack(b), 0);
-    EXPECT_GE(b.timeStamp, 0);
 }
 
 TEST_F(GameMoves, RefusalsChangeNothing) {

@@ -12,13 +12,12 @@ using Learning = LearnTables;
 
 TEST_F(Learning, WinAsWhiteTeachesTheEngineMovesUpToTheDecisivePointNewestFirst) {
     std::vector<HashKey> keys = playGame(46);  // historyIndex 47 at the end
-    setEngineColour(gameBoard, kWhite);
     searchWorker().state.decisiveMoveNumber = 41;
     Board unrelated = gameBoard;
     unrelated.hashKey ^= 0x123456789ABCDEFull;
     plant(unrelated, 500);
 
-    learnFromResult(gameBoard, 120);
+    learnFromResult(gameBoard, kWhite, 120);
 
     EXPECT_EQ(gameBoard.historyIndex, 1);  // the whole game has been taken back
     EXPECT_EQ(boardProblem(gameBoard), "");
@@ -58,9 +57,8 @@ TEST_F(Learning, VerdictSignAndDecisivePointShapeTheAmounts) {
         for (int i = 0; i < 2; ++i)
             std::memset(learnTable[i], 0, kLearnEntries * sizeof(LearnEntry));
         std::vector<HashKey> keys = playGame(30);
-        setEngineColour(gameBoard, c.engine);
         searchWorker().state.decisiveMoveNumber = c.decisive;
-        learnFromResult(gameBoard, c.amount);
+        learnFromResult(gameBoard, c.engine, c.amount);
         EXPECT_EQ(searchWorker().state.decisiveMoveNumber, c.storedDecisive);
         const std::vector<int> amounts = amountsFrom(c.first, c.storedDecisive, 16);
         for (int i = 0; c.firstLearned - 2 * i >= 1; ++i) {
@@ -73,9 +71,8 @@ TEST_F(Learning, VerdictSignAndDecisivePointShapeTheAmounts) {
 
 TEST_F(Learning, DecisivePointAtTheFirstMoveLearnsOnlyTheStartPosition) {
     std::vector<HashKey> keys = playGame(10);
-    setEngineColour(gameBoard, kBlack);
     searchWorker().state.decisiveMoveNumber = 1;  // t / 2 is 0: the shrinking must not divide by it
-    learnFromResult(gameBoard, 120);
+    learnFromResult(gameBoard, kBlack, 120);
     EXPECT_EQ(valueAt(keys, 1), 119);
     for (int h = 2; h <= 11; ++h) EXPECT_EQ(valueAt(keys, h), 0);
 }
@@ -94,9 +91,8 @@ TEST_F(Learning, LearnedValuesHoldAtTheEndsOfTheirRange) {
     top.hashKey = keys[4];
     top.sideToMove = kBlack;
     plant(top, 32700);  // receives the full 120
-    setEngineColour(gameBoard, kWhite);
     searchWorker().state.decisiveMoveNumber = 0;
-    learnFromResult(gameBoard, 120);
+    learnFromResult(gameBoard, kWhite, 120);
     EXPECT_EQ(learnedValue(top), 32767 - 32767 / 100);  // not wrapped to a negative value
 }
 

@@ -77,11 +77,16 @@ long long answerTime(EngineProcess& e, const Lines& start, const Lines& then,
 
 // ---- UCI -------------------------------------------------------------------------------
 
-bool startUci(EngineProcess& e) {
+// Both searches keep the limits: the strong one too stops inside its first iteration,
+// where one root move's captures on this board outlast the clock.
+const char* const kSearches[] = {"classic", "strong"};
+
+bool startUci(EngineProcess& e, const std::string& search) {
     if (!e.start()) return false;
     e.send("uci");
     bool found = false;
     e.readUntil("uciok", 20000, &found, true);
+    e.send("setoption name Search value " + search);
     e.send(std::string("position fen ") + kCrowded);
     e.send("isready");
     e.readUntil("readyok", 20000, &found, true);
@@ -103,16 +108,18 @@ TEST(LimitsOnACrowdedBoard, UciAnswersWithinItsLimits) {
         // A thousand nodes take about a millisecond.
         {"nodes 1000", {"go nodes 1000"}, {}, "bestmove ", 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const long long ms = quickest(c.limitMs + kMarginMs, [&c] {
-            EngineProcess e;
-            if (!startUci(e)) return (long long)kAnswerTimeoutMs;
-            const long long t = answerTime(e, c.start, c.then, c.answer);
-            EXPECT_EQ(e.quit(), 0);
-            return t;
-        });
-        EXPECT_LE(ms, c.limitMs + kMarginMs);
+    for (const char* search : kSearches) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(search) + ", " + c.name);
+            const long long ms = quickest(c.limitMs + kMarginMs, [&] {
+                EngineProcess e;
+                if (!startUci(e, search)) return (long long)kAnswerTimeoutMs;
+                const long long t = answerTime(e, c.start, c.then, c.answer);
+                EXPECT_EQ(e.quit(), 0);
+                return t;
+            });
+            EXPECT_LE(ms, c.limitMs + kMarginMs);
+        }
     }
 }
 
@@ -122,7 +129,7 @@ TEST(LimitsOnACrowdedBoard, UciNodeLimitIsKeptClosely) {
     for (const long long limit : {1000LL, 200000LL}) {
         SCOPED_TRACE(limit);
         EngineProcess e;
-        ASSERT_TRUE(startUci(e));
+        ASSERT_TRUE(startUci(e, "classic"));
         Lines lines;
         answerTime(e, {"go nodes " + std::to_string(limit)}, {}, "bestmove ", &lines);
         long long nodes = -1;
@@ -167,25 +174,27 @@ TEST(LimitsOnACrowdedBoard, XboardAnswersWithinItsLimitsInBothVariants) {
          0},
         {"ping while analysing", kCrowded, {"post"}, {"analyze"}, {"ping 72"}, "pong 72", 0, 0},
     };
-    for (const char* variant : {"crazyhouse", "bughouse"}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(variant) + ", " + c.name);
-            const long long limit =
-                std::string(variant) == "crazyhouse" ? c.crazyhouseMs : c.bughouseMs;
-            const long long ms = quickest(limit + kMarginMs, [&] {
-                EngineProcess e;
-                if (!e.start()) return (long long)kAnswerTimeoutMs;
-                for (const std::string& l :
-                     Lines{"xboard", "new", std::string("variant ") + variant,
-                           std::string("setboard ") + c.fen})
-                    e.send(l);
-                for (const std::string& l : c.setup) e.send(l);
-                e.sync();
-                const long long t = answerTime(e, c.start, c.then, c.answer);
-                EXPECT_EQ(e.quit(), 0);
-                return t;
-            });
-            EXPECT_LE(ms, limit + kMarginMs);
+    for (const char* search : kSearches) {
+        for (const char* variant : {"crazyhouse", "bughouse"}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(search) + ", " + variant + ", " + c.name);
+                const long long limit =
+                    std::string(variant) == "crazyhouse" ? c.crazyhouseMs : c.bughouseMs;
+                const long long ms = quickest(limit + kMarginMs, [&] {
+                    EngineProcess e;
+                    if (!e.start()) return (long long)kAnswerTimeoutMs;
+                    for (const std::string& l :
+                         Lines{"xboard", "new", std::string("variant ") + variant,
+                               std::string("setboard ") + c.fen, std::string("search ") + search})
+                        e.send(l);
+                    for (const std::string& l : c.setup) e.send(l);
+                    e.sync();
+                    const long long t = answerTime(e, c.start, c.then, c.answer);
+                    EXPECT_EQ(e.quit(), 0);
+                    return t;
+                });
+                EXPECT_LE(ms, limit + kMarginMs);
+            }
         }
     }
 }

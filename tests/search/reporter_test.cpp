@@ -65,7 +65,8 @@ class Reporter : public ::testing::Test {
 // The search hands its results to the front end that is set, and writes nothing itself.
 std::string search(bool analysis) {
     setUpFen(gameBoard, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3");
-    gameBoard.engineColour = gameBoard.sideToMove;
+    GameClock clock;  // a new game's clocks, the engine to move
+    clock.engine = gameBoard.sideToMove;
     copyBoard(gameBoard, searchWorker().board);
     rootPlies = searchWorker().board.historyIndex;
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = searchWorker().ttHits =
@@ -75,7 +76,7 @@ std::string search(bool analysis) {
     Move move;
     int score;
     testing::internal::CaptureStdout();
-    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+    searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, clock), move, score);
     received.move = move;
     received.score = score;
     control.analyzeMode = 0;

@@ -61,7 +61,8 @@ TEST_F(RootSearch, ReportsTheFoundMoveWithItsFiguresAndPrintsNothing) {
         SCOPED_TRACE(c.name);
         ttClear();
         setUpFen(gameBoard, c.fen, c.bughouse);
-        gameBoard.engineColour = gameBoard.sideToMove;
+        GameClock clock;  // a new game's clocks, the engine to move
+        clock.engine = gameBoard.sideToMove;
         SearchWorker& w = searchWorker();
         copyBoard(gameBoard, w.board);
         if (c.exactEntry) ttStore(w.board, 16, nc3, 15, -32000, 32000);
@@ -72,7 +73,7 @@ TEST_F(RootSearch, ReportsTheFoundMoveWithItsFiguresAndPrintsNothing) {
         Move move = kNoMove;
         int score = 1;
         testing::internal::CaptureStdout();
-        searchPrepared(w, interfaceLimits(w.board), move, score);
+        searchPrepared(w, interfaceLimits(w.board, clock), move, score);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_TRUE(isLegalMove(gameBoard, move));
         if (isMove(c.move)) {

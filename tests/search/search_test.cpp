@@ -124,7 +124,8 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
     };
     for (const Tactic& t : tactics) {
         setUpFen(gameBoard, t.fen);
-        gameBoard.engineColour = gameBoard.sideToMove;
+        GameClock clock;  // a new game's clocks, the engine to move
+        clock.engine = gameBoard.sideToMove;
         copyBoard(gameBoard, searchWorker().board);
         ttClear();
         searchWorker().stop = 0;  // as the move decision does before every search
@@ -132,7 +133,7 @@ TEST_F(Search, FindsForcedMatesWithDrops) {
         Move move;
         int score;
         testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, clock), move, score);
         testing::internal::GetCapturedStdout();
         // The iterations stop at the first mate found, which may be a longer one than
         // the shortest; it can never be shorter.
@@ -230,7 +231,7 @@ TEST_F(SearchRules, TimeUpStopsTheSearchAtTheNextPoll) {
     setUpFen(gameBoard, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 2 3");
     copyBoard(gameBoard, searchWorker().board);
     ttClear();
-    gameBoard.timeStamp = nowMs() - 1000;
+    startTurnClock(searchWorker(), nowMs() - 1000);
     searchWorker().time.timeAllotted = 1;  // the time is up already
     searchWorker().state.searchNodes = 0;
     search(searchWorker(), -32000, 32000, 200, 1,
@@ -252,7 +253,7 @@ TEST_F(SearchRules, TimeUpStopsTheQuiescenceSearchAtTheNextPoll) {
              "- 0 21");
     copyBoard(gameBoard, searchWorker().board);
     ttClear();
-    gameBoard.timeStamp = nowMs() - 1000;
+    startTurnClock(searchWorker(), nowMs() - 1000);
     searchWorker().time.timeAllotted = 1;  // the time is up already
     searchWorker().pollCountdown = kPollInterval;
     searchWorker().state.searchNodes = searchWorker().state.quiesceNodes = 0;

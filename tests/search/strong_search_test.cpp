@@ -18,6 +18,9 @@
 
 namespace {
 
+// The clocks of the game the tests' searches play: a long one.
+GameClock testClock;
+
 class StrongSearch : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -39,10 +42,9 @@ class StrongSearch : public ::testing::Test {
     // a long game, its output captured.
     Move rootMove(const char* fen, bool bughouse, int sd, int& score) {
         setUpFen(gameBoard, fen, bughouse);
-        gameBoard.engineColour = gameBoard.sideToMove;
-        setClock(gameBoard, kWhite, 600000);
-        setClock(gameBoard, kBlack, 600000);
-        stampTime(gameBoard);
+        testClock.engine = gameBoard.sideToMove;
+        testClock.ms[kWhite] = 600000;
+        testClock.ms[kBlack] = 600000;
         copyBoard(gameBoard, searchWorker().board);
         ttClear();
         historyReset(searchWorker());
@@ -56,7 +58,8 @@ class StrongSearch : public ::testing::Test {
     static Move runRoot(int& score) {
         Move move = kNoMove;
         testing::internal::CaptureStdout();
-        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board), move, score);
+        searchPrepared(searchWorker(), interfaceLimits(searchWorker().board, testClock), move,
+                       score);
         testing::internal::GetCapturedStdout();
         return move;
     }
@@ -140,7 +143,7 @@ TEST_F(StrongSearch, FixedDepthSearchRepeatsExactly) {
 
 TEST_F(StrongSearch, StopBeforeTheFirstIterationStillPlaysALegalMove) {
     setUpFen(gameBoard, "r1bqk2r/pppp1ppp/2n1p3/4P3/1b1Pn3/2NB1N2/PPP2PPP/R1BQK2R[] b KQkq - 0 1");
-    gameBoard.engineColour = gameBoard.sideToMove;
+    testClock.engine = gameBoard.sideToMove;
     copyBoard(gameBoard, searchWorker().board);
     searchWorker().stop = 1;
     int score = 0;

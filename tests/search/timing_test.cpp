@@ -12,10 +12,11 @@ namespace {
 
 class Timing : public ::testing::Test {
    protected:
+    GameClock clock;  // the interface's clocks, as a front end keeps them
     void SetUp() override {
         initEngineForTests();
         copyBoard(gameBoard, searchWorker().board);
-        searchWorker().board.engineColour = kBlack;
+        clock.engine = kBlack;
         personality.sd = 0;
         control.analyzeMode = 0;
         searchTime.movesPerSession = searchTime.incrementMs = searchTime.fixedMoveMs = 0;
@@ -27,10 +28,10 @@ class Timing : public ::testing::Test {
     }
     // The allotment for the engine (Black) with these clocks, the game at historyIndex.
     double allot(int own, int opp, int history = 1) {
-        searchWorker().board.clock[kBlack] = own;
-        searchWorker().board.clock[kWhite] = opp;
+        clock.ms[kBlack] = own;
+        clock.ms[kWhite] = opp;
         searchWorker().board.historyIndex = history;
-        searchWorker().limits = interfaceLimits(searchWorker().board);
+        searchWorker().limits = interfaceLimits(searchWorker().board, clock);
         allotTime(searchWorker());
         return searchWorker().time.timeAllotted;
     }
@@ -165,16 +166,19 @@ TEST_F(Timing, LimitHoldsTheAllotmentAtTheCeiling) {
     EXPECT_EQ(searchWorker().time.timeAllotted, -20);
 }
 
-TEST(TimeUp, MeasuresFromTheGameBoardsStamp) {
+TEST(TimeUp, MeasuresFromTheWorkersTurnStart) {
     initEngineForTests();
-    gameBoard.timeStamp = nowMs() - 500;
+    startTurnClock(searchWorker(), nowMs() - 500);
     searchWorker().time.timeAllotted = 100;
-    EXPECT_TRUE(timeUp(searchWorker(), gameBoard));
+    EXPECT_TRUE(timeUp(searchWorker()));
     searchWorker().time.timeAllotted = 100000;
-    EXPECT_FALSE(timeUp(searchWorker(), gameBoard));
+    EXPECT_FALSE(timeUp(searchWorker()));
     searchWorker().time.timeAllotted = -5;  // after large learned bonuses
-    gameBoard.timeStamp = nowMs();
-    EXPECT_TRUE(timeUp(searchWorker(), gameBoard));
+    startTurnClock(searchWorker(), nowMs());
+    EXPECT_TRUE(timeUp(searchWorker()));
+    // A clock that has not started ("go ponder" before "ponderhit") spends nothing.
+    startTurnClock(searchWorker(), kClockNotStarted);
+    EXPECT_FALSE(timeUp(searchWorker()));
 }
 
 TEST(Clock, IsMonotonicWallTime) {

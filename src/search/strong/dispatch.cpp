@@ -41,9 +41,6 @@ bool allocateWorker() {
 // As the classic thinking lines: one every 20 ms at most outside analysis.
 constexpr int kPostEveryMs = 20;
 constexpr int kShownMoves = 9;
-// The classic depth limit "sd N" completes the iterations before N, the last of them
-// N - 2 plies deep.
-constexpr int kSdOverDepth = 2;
 constexpr double kNoAllotment = 2000000000;
 
 // The counts of all the search's workers: the main one's, and the helpers' as they last
@@ -123,7 +120,7 @@ void linkWorker(StrongWorker& w, void (*reportLine)(StrongWorker&)) {
                           searchHooks.waitForInput,
                           &searchWorker().stop,
                           &bughouseState.engineSitting,
-                          &gameBoard.timeStamp,
+                          &searchWorker().time.turnStart,
                           showCounts,
                           &searchWorker().state.plyMoveLists[0][0],
                           reportLine,
@@ -166,19 +163,12 @@ SearchChoice selectSearchKind(const char* name) {
 
 const char* searchKindName(SearchKind kind) { return kind == kStrongSearch ? "strong" : "classic"; }
 
-SearchLimits currentSearchLimits() {
-    SearchLimits l;
-    const Board& b = searchWorker().board;
-    l.ownMs = clockOf(b, b.engineColour);
-    l.opponentMs = clockOf(b, opposite(b.engineColour));
-    l.incrementMs = searchTime.incrementMs;
-    l.movesToGo = movesToControl(b.historyIndex);
-    l.moveTimeMs = searchTime.fixedMoveMs;
-    if (personality.sd != 0)
-        l.depth = personality.sd - kSdOverDepth > 1 ? personality.sd - kSdOverDepth : 1;
-    l.infinite = control.analyzeMode != 0;
-    l.ponder = searchWorker().state.pondering != 0;
-    // UCI's node limit is held by its own input hook, from the counts the search shows.
+SearchLimits currentSearchLimits(bool ponder) {
+    SearchLimits l = searchWorker().limits;
+    // The strong search's ponder flag is pondering on the opponent's move, without a
+    // plan. A root search always plans its time: under UCI's "go ponder" the plan waits
+    // on the worker's turn clock, which "ponderhit" starts.
+    l.ponder = ponder;
     return l;
 }
 
@@ -189,7 +179,7 @@ void strongRootSearch(Move& move, int& score) {
     StrongWorker& w = *workerMemory;
     copyBoard(searchWorker().board, w.board);
     linkWorker(w, reportSearchLine);
-    prepareSearch(w, currentSearchLimits());
+    prepareSearch(w, currentSearchLimits(false));
     searchWorker().state.rootMoveIndex = 0;
     searchWorker().state.plyMoveLists[0][0] = w.bestMove;
     if (w.rootCount == 1 && isCrazyhouse(w.board) && !control.analyzeMode) {
@@ -244,13 +234,11 @@ void strongRootSearch(Move& move, int& score) {
 
 void strongPonder() {
     searchWorker().state.pondering = 1;
-    copyBoard(gameBoard, searchWorker().board);
-    searchWorker().stop = 0;
     searchWorker().time.timeAllotted = 100000000;
     StrongWorker& w = *workerMemory;
-    copyBoard(gameBoard, w.board);
+    copyBoard(searchWorker().board, w.board);
     linkWorker(w, reportPonderLine);
-    prepareSearch(w, currentSearchLimits());
+    prepareSearch(w, currentSearchLimits(true));
     if (w.rootCount > 0) runSearch(w);
     publish(w);
     searchWorker().state.pondering = 0;
@@ -258,8 +246,7 @@ void strongPonder() {
     // Searched through: wait for the opponent's move rather than search again, as the
     // classic pondering does.
     if (!w.stopped)
-        while (gameBoard.sideToMove != gameBoard.engineColour && control.gameActive &&
-               !control.forceMode && !control.analyzeMode && !searchWorker().stop)
+        while (searchHooks.ponderWaits && searchHooks.ponderWaits() && !searchWorker().stop)
             searchHooks.waitForInput();
 }
 

@@ -20,7 +20,9 @@ bool limitReached(const StrongWorker& w) {
     if (w.limits.nodes > 0 && w.nodes + w.quiesces >= w.limits.nodes) return true;
     if (!w.clock.timed || !w.links.clockStart) return false;
     if (w.links.sitting && *w.links.sitting) return false;  // sitting knows no clock
-    if (w.completedDepth < 1) return false;                 // the first iteration always completes
+    // The hard limit holds in the first iteration too: on a crowded board with full
+    // hands one root move's quiescence alone can outlast the clock. A search stopped
+    // there plays the best root move proved so far, else the first of the root order.
     return nowMs() - *w.links.clockStart >= w.clock.hardMs;
 }
 

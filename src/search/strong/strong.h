@@ -20,9 +20,8 @@ enum class SearchChoice : int { done, unknownName, noMemory };
 SearchChoice selectSearchKind(const char* name);
 const char* searchKindName(SearchKind kind);
 
-// rootSearch and ponder in strong mode: the same inputs (searchBoard, gameBoard's
-// clocks and stamp, the time control, "sd", the mode flags), the same outputs and
-// reports, the same waits.
+// rootSearch and ponder in strong mode: the same inputs (the worker's board, limits and
+// turn clock, the mode flags), the same outputs and reports, the same waits.
 void strongRootSearch(Move& move, int& score);
 void strongPonder();
 
@@ -37,8 +36,9 @@ int strongThreads();
 // evaluation's weights. Nothing when none is searching.
 void holdStrongHelpers();
 
-// What the front ends have set for the next search, in one record.
-SearchLimits currentSearchLimits();
+// The limits of the worker's search (search/worker.h) as the strong search reads them:
+// ponder for pondering on the opponent's time, not for a root search.
+SearchLimits currentSearchLimits(bool ponder);
 
 // Emptied with the classic tables (a new game, "go", a test), aged once a move.
 void strongClearTables();

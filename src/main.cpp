@@ -1,5 +1,7 @@
 // Program entry: the command-line modes, the usage and version texts, then the engine
-// proper.
+// proper, whose protocol the interface's first line decides: the xboard front end, or
+// the UCI session. It stands above the front ends and chooses between them; none of
+// them starts another.
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,12 +66,14 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "perft") == 0) return runPerftMode(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "test") == 0) {
         startUp();
+        installXboardFrontEnd();  // the test modes run the xboard move decision
         runSettings();
         runTestMode(argc, argv);
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "speedtest") == 0) {
         startUp();
+        installXboardFrontEnd();
         runSettings();
         runSpeedTest(argc, argv);
         return 0;
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
     // At a terminal the engine is the xboard one from the start.
     if (isatty(0)) {
         startUp();
+        installXboardFrontEnd();
         runSettings();
         runCommandLine(argc, argv);
         mainLoop();
@@ -89,6 +94,10 @@ int main(int argc, char** argv) {
     widenInputLines();
     holdOutput();
     startUp();
+    // The settings file and the command line are xboard commands, run by its interpreter
+    // whichever protocol follows (a UCI session keeps their "sd"); UCI installs its own
+    // hooks when it starts.
+    installXboardFrontEnd();
     int first = peekFirstLine("uci", kFirstLineWaitMs);
     sendOutputTo(first == kFirstLineWord ? 2 : 1);
     runSettings();
