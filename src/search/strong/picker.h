@@ -23,6 +23,7 @@ struct MovePicker {
     bool skipQuiets;  // set by move-count pruning: the quiet stages are passed over
     int next, end;    // the stage's part of the slot
     int badEnd;       // bad captures are kept at the slot's start, up to here
+    int selected;     // quiet moves taken so far
 };
 
 // The picker for a node at ply of the board in w; tableMove is tried first when it

@@ -213,6 +213,7 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
             unmakeMove(b);
             continue;
         }
+        tablePrefetch(*w.table, b);
         ++moveCount;
         if (quiet && quietCount < kMaxTried) quietsTried[quietCount++] = m;
         const bool checked = checkCount(b, b.sideToMove) != 0;
