@@ -120,6 +120,7 @@ void endPicker(StrongWorker& w) { --w.slotsUsed; }
 Move nextMove(MovePicker& p, StrongWorker& w) {
     Board& b = w.board;
     PickerSlot& s = *p.slot;
+    p.exchange = kUnknownExchange;
     for (;;) {
         switch (p.stage) {
             case kTableMove:
@@ -137,11 +138,14 @@ Move nextMove(MovePicker& p, StrongWorker& w) {
                     const Move m = pickBest(s, p.next, p.end);
                     ++p.next;
                     if (m == p.tableMove) continue;
+                    const int exchange = moveExchange(b, m);
                     // A losing capture waits at the slot's start for the last stage.
-                    if (moveExchange(b, m) < 0) {
-                        s.moves[p.badEnd++] = m;
+                    if (exchange < 0) {
+                        s.moves[p.badEnd] = m;
+                        s.scores[p.badEnd++] = exchange;
                         continue;
                     }
+                    p.exchange = exchange;
                     return m;
                 }
                 if (p.kind == PickerKind::quiescence) {
@@ -192,7 +196,10 @@ Move nextMove(MovePicker& p, StrongWorker& w) {
                 p.next = 0;
                 break;
             case kBadCaptures:
-                if (p.next < p.badEnd) return s.moves[p.next++];
+                if (p.next < p.badEnd) {
+                    p.exchange = s.scores[p.next];
+                    return s.moves[p.next++];
+                }
                 p.stage = kDone;
                 break;
             case kMakeEvasions: {
