@@ -57,7 +57,9 @@ void publish(const StrongWorker& w) {
         for (int i = 0; i < n; ++i) searchWorker().state.pvTable[0][i] = w.pv[0][i];
     }
     searchWorker().state.pvLength[0] = n;
-    searchWorker().state.iterationNumber = w.completedDepth + 1;
+    // In the classic count iteration i searches i - 1 plies, and the front ends read the
+    // number as the iteration running: the one after the last completed.
+    searchWorker().state.iterationNumber = w.completedDepth + 2;
     searchWorker().selectiveDepth = w.selectiveDepth;
 }
 
