@@ -196,14 +196,13 @@ TEST_F(StrongSearch, HonoursTheRootMovesTheLinesAndTheMateAskedFor) {
     for (const RootCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " lines " + std::to_string(c.lines));
         setUpFen(gameBoard, c.fen);
-        gameBoard.engineColour = gameBoard.sideToMove;
-        setClock(gameBoard, kWhite, 600000);
-        setClock(gameBoard, kBlack, 600000);
-        stampTime(gameBoard);
+        testClock.engine = gameBoard.sideToMove;
+        testClock.ms[kWhite] = 600000;
+        testClock.ms[kBlack] = 600000;
         copyBoard(gameBoard, searchWorker().board);
         personality.sd = c.mateMoves ? 0 : 7;  // five plies
         static SearchLimits limits;
-        limits = interfaceLimits(gameBoard);
+        limits = interfaceLimits(gameBoard, testClock);
         limits.root.lines = c.lines;
         limits.root.mateMoves = c.mateMoves;
         limits.root.searchMoveCount = 0;
