@@ -55,7 +55,7 @@ class StrongEval : public ::testing::Test {
    protected:
     Board& b = gameBoard;
     void SetUp() override { initEngineForTests(); }
-    void TearDown() override { evaluationKind = kClassicEvaluation; }
+    void TearDown() override { evaluationKind = kStrongEvaluation; }
     StrongTrace trace(const std::string& fen, bool bughouse = false) {
         setUpFen(b, fen, bughouse);
         StrongTrace t;
@@ -228,14 +228,14 @@ TEST_F(StrongEval, DropMobilityCountsSafeSquaresInTheFarHalfWhileHoldingAPiece) 
 TEST_F(StrongEval, TheSettingLeavesTheClassicEvaluationAsItIs) {
     for (const std::string fen : kMiddlegames) {
         setUpFen(b, fen);
-        EXPECT_EQ(evaluationKind, kClassicEvaluation);
-        EXPECT_EQ(strongSearchEvaluation(b), eval(b));
-        ASSERT_TRUE(selectEvaluationKind("strong"));
-        EXPECT_EQ(strongSearchEvaluation(b), strongEval(b));
-        EXPECT_FALSE(selectEvaluationKind("fast"));
         EXPECT_EQ(evaluationKind, kStrongEvaluation);
+        EXPECT_EQ(strongSearchEvaluation(b), strongEval(b));
         ASSERT_TRUE(selectEvaluationKind("classic"));
         EXPECT_EQ(strongSearchEvaluation(b), eval(b));
+        EXPECT_FALSE(selectEvaluationKind("fast"));
+        EXPECT_EQ(evaluationKind, kClassicEvaluation);
+        ASSERT_TRUE(selectEvaluationKind("strong"));
+        EXPECT_EQ(strongSearchEvaluation(b), strongEval(b));
     }
 }
 

@@ -28,19 +28,19 @@ TEST(StrongEvaluationSetting, UciOptionAndSettingsFile) {
     EngineProcess e;
     EngineProcess::Options options;
     options.directory = makeTemporaryDirectory();
-    std::ofstream(options.directory + "/" + kIni, std::ios::binary) << "evaluation strong\n";
+    std::ofstream(options.directory + "/" + kIni, std::ios::binary) << "evaluation classic\n";
     ASSERT_TRUE(e.start(options));
     EXPECT_EQ(optionLine(e),
-              "option name Evaluation type combo default strong var classic var strong");
-    e.send("setoption name Evaluation value classic");
-    EXPECT_EQ(optionLine(e),
               "option name Evaluation type combo default classic var classic var strong");
+    e.send("setoption name Evaluation value strong");
+    EXPECT_EQ(optionLine(e),
+              "option name Evaluation type combo default strong var classic var strong");
     e.send("setoption name Evaluation value fast");
     bool found = false;
     EXPECT_EQ(e.readUntil("info string", 20000, &found).back(),
               "info string Evaluation is classic or strong, not \"fast\"");
     EXPECT_EQ(optionLine(e),
-              "option name Evaluation type combo default classic var classic var strong");
+              "option name Evaluation type combo default strong var classic var strong");
     EXPECT_EQ(e.quit(), 0);
 }
 

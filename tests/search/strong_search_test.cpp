@@ -4,11 +4,15 @@
 // repeats exactly; and its move facts (checks, exchanges of drops and quiet moves).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "eval/params.h"
 #include "movegen/movegen.h"
 #include "movegen/notation.h"
 #include "position/bughouse.h"
 #include "search/control.h"
+#include "search/reporter.h"
 #include "search/scores.h"
 #include "search/search.h"
 #include "search/strong/strong.h"
@@ -149,6 +153,119 @@ TEST_F(StrongSearch, StopBeforeTheFirstIterationStillPlaysALegalMove) {
     int score = 0;
     EXPECT_TRUE(isLegalMove(gameBoard, runRoot(score)));
     searchWorker().stop = 0;
+}
+
+// ---- What a front end asks of the root ----------------------------------------------------
+
+// The lines a search reports, as the reporter hands them on.
+struct Reported {
+    int depth, score, rank;
+    Move first;
+};
+std::vector<Reported> reported;
+void keepReport(const ThinkingReport& r) {
+    reported.push_back(Reported{r.depthPlies, r.score, r.rank, r.lineLength ? r.line[0] : kNoMove});
+}
+
+struct RootCase {
+    const char* fen;
+    std::vector<const char*> asked;  // the searchmoves; empty: every move
+    int lines;
+    int expectLines;  // per iteration
+    int mateMoves;
+};
+
+// The root moves asked for are the only ones searched, played and reported; several
+// lines come ranked after each iteration, best first, each its own move; a mate asked
+// for ends the search once found, and a longer one does not.
+TEST_F(StrongSearch, HonoursTheRootMovesTheLinesAndTheMateAskedFor) {
+    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1";
+    const char* mateInTwo = "k7/p7/8/8/8/8/8/K6R[RB] w - - 0 1";
+    const RootCase cases[] = {
+        {start, {"a2a3", "b1c3", "h2h4"}, 1, 1, 0},
+        {start, {"g1h3"}, 1, 1, 0},  // one move asked for is searched all the same
+        {start, {"a2a3", "b2b3"}, 3, 2, 0},
+        {start, {}, 4, 4, 0},
+        {"7k/8/8/8/8/8/8/K7[] w - - 0 1", {}, 5, 3, 0},  // three legal moves
+        // The search finds a mate in three first and the mate in two iterations later.
+        {mateInTwo, {}, 2, 2, 3},
+        {mateInTwo, {}, 3, 3, 2},
+    };
+    const SearchReporter saved = searchReporter;
+    searchReporter.onThinking = keepReport;
+    for (const RootCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " lines " + std::to_string(c.lines));
+        setUpFen(gameBoard, c.fen);
+        testClock.engine = gameBoard.sideToMove;
+        testClock.ms[kWhite] = 600000;
+        testClock.ms[kBlack] = 600000;
+        copyBoard(gameBoard, searchWorker().board);
+        personality.sd = c.mateMoves ? 0 : 7;  // five plies
+        static SearchLimits limits;
+        limits = interfaceLimits(gameBoard, testClock);
+        limits.root.lines = c.lines;
+        limits.root.mateMoves = c.mateMoves;
+        limits.root.searchMoveCount = 0;
+        for (const char* m : c.asked)
+            limits.root.searchMoves[limits.root.searchMoveCount++] = textToMove(gameBoard, m);
+        reported.clear();
+        strongClearTables();
+        searchWorker().stop = 0;
+        Move move = kNoMove;
+        int score = 0;
+        testing::internal::CaptureStdout();
+        searchPrepared(searchWorker(), limits, move, score);
+        const std::string out = testing::internal::GetCapturedStdout();
+        personality.sd = 0;
+        ASSERT_TRUE(isLegalMove(gameBoard, move));
+        const auto allowed = [&](Move m) {
+            if (c.asked.empty()) return true;
+            for (const char* a : c.asked)
+                if (textToMove(gameBoard, a) == m) return true;
+            return false;
+        };
+        EXPECT_TRUE(allowed(move));
+        // Ended by the mate asked for (no depth or time would end it this soon).
+        if (c.mateMoves) {
+            EXPECT_GE(score, mateScore(c.mateMoves));
+        }
+        for (const Reported& r : reported) EXPECT_TRUE(allowed(r.first));
+        // One line is reported at most every 20 ms: a quick search may show none.
+        if (c.lines == 1) {
+            for (const Reported& r : reported) EXPECT_EQ(r.rank, 0);
+            if (!reported.empty()) {
+                EXPECT_EQ(reported.back().first, move);
+            }
+            continue;
+        }
+        ASSERT_FALSE(reported.empty()) << out;
+        if (!c.mateMoves) {
+            EXPECT_EQ(reported.back().depth, 5);
+        }
+        // Whole sets, one an iteration (and the closing one), ranked and best first.
+        ASSERT_EQ(reported.size() % c.expectLines, 0u);
+        for (std::size_t set = 0; set < reported.size(); set += c.expectLines) {
+            std::vector<Move> firsts;
+            for (int k = 0; k < c.expectLines; ++k) {
+                const Reported& r = reported[set + k];
+                EXPECT_EQ(r.rank, k + 1);
+                EXPECT_EQ(r.depth, reported[set].depth);
+                if (k > 0) {
+                    EXPECT_LE(r.score, reported[set + k - 1].score);
+                }
+                for (Move f : firsts) EXPECT_NE(f, r.first);
+                firsts.push_back(r.first);
+            }
+        }
+        EXPECT_EQ(reported[reported.size() - c.expectLines].first, move);
+        // The first iteration that finds a mate that near is the last.
+        const int last = reported.back().depth;
+        for (const Reported& r : reported)
+            if (c.mateMoves && r.rank == 1 && r.depth < last) {
+                EXPECT_LT(r.score, mateScore(c.mateMoves));
+            }
+    }
+    searchReporter = saved;
 }
 
 // ---- Move facts -------------------------------------------------------------------------

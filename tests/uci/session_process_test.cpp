@@ -50,7 +50,7 @@ TEST(UciSession, AnswersUciWithIdentityAndOptionsAndNoBanner) {
                "option name Ponder type check default false",
                "option name MultiPV type spin default 1 min 1 max 64",
                "option name Search type combo default classic var classic var strong",
-               "option name Evaluation type combo default classic var classic var strong",
+               "option name Evaluation type combo default strong var classic var strong",
                threadsOption(), "uciok"}));
     EXPECT_TRUE(ready(e));
     e.send("ucinewgame");

@@ -208,6 +208,8 @@ void fitWeights(std::vector<Sample>& samples, StrongWeights& weights, const FitO
         gradient(m, k, samples, o, grad);
         for (int i = 0; i < kWeightCount; ++i) grad[i] += 2 * o.l2 * (m.w[i] - start.w[i]);
         if (o.scale <= 0) grad[kBoardValue + kPawn - 1] = 0;  // the pawn sets the scale
+        for (int i = 0; i < kWeightCount; ++i)
+            if (o.fixed[i]) grad[i] = 0;
         for (int i = 0; i < kWeightCount; ++i) {
             mean[i] = beta1 * mean[i] + (1 - beta1) * grad[i];
             square[i] = beta2 * square[i] + (1 - beta2) * grad[i] * grad[i];

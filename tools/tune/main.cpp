@@ -2,18 +2,22 @@
 //   marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...
 //       quiet positions from games, labelled by the result
 //   marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] [-holdout N]
-//                      SAMPLES.txt [DEFAULTS.cpp]
-//       fits the weights (from the current defaults) and writes them as the source of
+//                      [-fix NAME=VALUE]... [-times F] SAMPLES.txt [DEFAULTS.cpp]
+//       fits the weights (from the current defaults, multiplied by F: the danger
+//       weights by its square root, so that every term scales by F; -fix keeps a weight
+//       at VALUE) and writes them as the source of
 //       the default table (to standard output without DEFAULTS.cpp); with -holdout 1
 //       -epochs 0 it only reports the current weights' agreement with the reference
 //   marrowick-tune classic-scale SAMPLES.txt
 //       the scale and agreement of the classic evaluation on the same samples
 //   marrowick-tune defaults
 //       the current default table
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eval/eval.h"
@@ -26,8 +30,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...\n"
                  "       marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] "
-                 "SAMPLES.txt "
-                 "[DEFAULTS.cpp]\n"
+                 "[-holdout N] [-fix NAME=VALUE]... [-times F] SAMPLES.txt [DEFAULTS.cpp]\n"
                  "       marrowick-tune classic-scale SAMPLES.txt\n"
                  "       marrowick-tune defaults\n");
     return 2;
@@ -53,8 +56,26 @@ int convert(int argc, char** argv) {
     return 0;
 }
 
+// The index of the weight called name, or -1.
+int weightIndex(const std::string& name) {
+    for (int i = 0; i < strongeval::kWeightCount; ++i)
+        if (name == strongeval::weightName(i)) return i;
+    return -1;
+}
+
+// Every weight times f; the danger weights by the square root of f, as the danger is
+// their sum squared. Below the danger cap every term, and so the score, scales by f.
+void scaleWeights(strongeval::StrongWeights& w, double f) {
+    for (int i = 0; i < strongeval::kWeightCount; ++i) {
+        const double by = i < strongeval::kLinearCount ? f : std::sqrt(f);
+        w.w[i] = std::int32_t(std::lround(w.w[i] * by));
+    }
+}
+
 int fit(int argc, char** argv) {
     FitOptions o;
+    std::vector<std::pair<int, int>> fixes;
+    double times = 1;
     int i = 2;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         if (std::strcmp(argv[i], "-epochs") == 0)
@@ -69,7 +90,19 @@ int fit(int argc, char** argv) {
             o.holdOutEvery = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "-scale") == 0)
             o.scale = std::atof(argv[i + 1]);
-        else
+        else if (std::strcmp(argv[i], "-times") == 0)
+            times = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-fix") == 0) {
+            const std::string arg = argv[i + 1];
+            const std::size_t eq = arg.find('=');
+            const int w = eq == std::string::npos ? -1 : weightIndex(arg.substr(0, eq));
+            if (w < 0) {
+                std::fprintf(stderr, "no weight called %s\n", arg.substr(0, eq).c_str());
+                return usage();
+            }
+            fixes.emplace_back(w, std::atoi(arg.c_str() + eq + 1));
+            o.fixed[w] = true;
+        } else
             return usage();
     }
     if (i >= argc) return usage();
@@ -82,6 +115,8 @@ int fit(int argc, char** argv) {
     }
     std::fprintf(stderr, "%zu samples (%ld lines not read)\n", samples.size(), bad);
     strongeval::StrongWeights w = strongeval::kDefaultStrongWeights;
+    if (times != 1) scaleWeights(w, times);
+    for (const auto& [index, value] : fixes) w.w[index] = value;
     fitWeights(samples, w, o);
     std::FILE* out = i + 1 < argc ? std::fopen(argv[i + 1], "w") : stdout;
     if (!out) return 1;

@@ -39,6 +39,7 @@ struct FitOptions {
     double resultWeight = 0.5;  // the result's share in the target where a reference score is
     double l2 = 1e-8;           // the pull of each weight towards its starting value
     double scale = 0;           // a fixed sigmoid scale, the pawn then free; 0: fitted
+    bool fixed[strongeval::kWeightCount] = {};  // weights the fit leaves where they start
 };
 // The sigmoid scale that fits the classic evaluation's scores to the samples' targets:
 // the strong evaluation kept at that scale suits the search's margins, which were set

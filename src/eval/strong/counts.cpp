@@ -3,6 +3,9 @@
 // "a safe drop square" one load each.
 #include <algorithm>
 #include <initializer_list>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "eval/strong/strong_eval.h"
 #include "movegen/movegen.h"
@@ -31,6 +34,62 @@ Bitboard pawnAttackSet(const Board& b, Colour c) {
     }
     const Bitboard p = pieces(b, c, kPawn) & ~kRank1;
     return (p >> 9) | (p << 7);
+}
+
+// The squares each colour attacks at all, at least twice, and at least as often as the
+// other colour: one compare of the whole attack-count table each, so the king-danger
+// and drop-square counts are a mask and a popcount instead of a loop over squares.
+struct AttackMasks {
+    Bitboard any[2], twice[2], atLeastOther[2];
+};
+
+// The squares where a > b - bias: bias 0 is a > b, 1 is a >= b, -1 is a > b + 1.
+#if defined(__AVX512BW__)
+Bitboard compareMask(const std::int16_t* a, const std::int16_t* b, int bias) {
+    Bitboard m = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m512i x = _mm512_loadu_si512(a + 32 * half);
+        const __m512i y =
+            _mm512_sub_epi16(_mm512_loadu_si512(b + 32 * half), _mm512_set1_epi16(bias));
+        m |= Bitboard(_mm512_cmpgt_epi16_mask(x, y)) << (32 * half);
+    }
+    return m;
+}
+#elif defined(__AVX2__)
+Bitboard compareMask(const std::int16_t* a, const std::int16_t* b, int bias) {
+    Bitboard m = 0;
+    const __m256i by = _mm256_set1_epi16(std::int16_t(bias));
+    for (int half = 0; half < 2; ++half) {
+        __m256i gt[2];
+        for (int i = 0; i < 2; ++i) {
+            const int at = 32 * half + 16 * i;
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+            gt[i] = _mm256_cmpgt_epi16(x, _mm256_sub_epi16(y, by));
+        }
+        // The pack interleaves the 128-bit lanes; the permute puts the squares back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(gt[0], gt[1]), 0xD8);
+        m |= Bitboard(std::uint32_t(_mm256_movemask_epi8(bytes))) << (32 * half);
+    }
+    return m;
+}
+#else
+Bitboard compareMask(const std::int16_t* a, const std::int16_t* b, int bias) {
+    Bitboard m = 0;
+    for (int q = 0; q < 64; ++q) m |= Bitboard(a[q] > b[q] - bias) << q;
+    return m;
+}
+#endif
+
+AttackMasks attackMasks(const Board& b) {
+    static constexpr std::int16_t kZero[64] = {};
+    AttackMasks m;
+    for (Colour c : {kWhite, kBlack}) {
+        m.any[c] = compareMask(b.attackCount[c], kZero, 0);
+        m.twice[c] = compareMask(b.attackCount[c], kZero, -1);
+        m.atLeastOther[c] = compareMask(b.attackCount[c], b.attackCount[opposite(c)], 1);
+    }
+    return m;
 }
 
 int handTotal(const Board& b, Colour c) {
@@ -79,16 +138,13 @@ void mobility(const Board& b, Colour c, int sign, Sink& t) {
 }
 
 // Empty squares in the opponent's half where a dropped piece is not lost at once.
+// (Not attacked by the other side, or at least as often by this one: the second covers
+// the first.)
 template <class Sink>
-void dropMobility(const Board& b, Colour c, int sign, Sink& t) {
+void dropMobility(const Board& b, const AttackMasks& m, Colour c, int sign, Sink& t) {
     if (b.hand[c][kRook] + b.hand[c][kKnight] + b.hand[c][kBishop] + b.hand[c][kQueen] == 0) return;
-    const Colour o = opposite(c);
-    int n = 0;
-    for (Bitboard s = ~occupied(b) & (c == kWhite ? kUpperHalf : kLowerHalf); s; s &= s - 1) {
-        const Square q = lowestSquare(s);
-        n += b.attackCount[o][q] == 0 || b.attackCount[c][q] >= b.attackCount[o][q];
-    }
-    t.add(kDropMobility, sign * n);
+    const Bitboard far = c == kWhite ? kUpperHalf : kLowerHalf;
+    t.add(kDropMobility, sign * popCount(~occupied(b) & far & m.atLeastOther[c]));
 }
 
 // Shelter and storm on the king's file and the files beside it; returns the shelter
@@ -143,36 +199,33 @@ void kingPlaceAndDevelopment(const Board& b, Colour c, int sign, Sink& t) {
 
 // The danger to c's king from what the opponent has on the board and in hand.
 template <class Sink>
-void kingDanger(const Board& b, Colour c, int missingShelter, Sink& t) {
+void kingDanger(const Board& b, const AttackMasks& m, Colour c, int missingShelter, Sink& t) {
     const Colour o = opposite(c);
     const Square k = b.kingSquare[c];
     const Bitboard ring = kingAttacks[k];
     const Bitboard empty = ~occupied(b);
     t.unit(c, kDangerBase, 1);
-    int attacks = 0, weak = 0;
+    int attacks = 0;
     Bitboard near = 0;
     for (Bitboard s = ring; s; s &= s - 1) {
         const Square q = lowestSquare(s);
         attacks += b.attackCount[o][q];
-        weak += b.attackCount[o][q] > 0 && b.attackCount[c][q] <= 1;
         near |= kingAttacks[q];
     }
     near &= ~ring & ~squareBit[k];
     t.unit(c, kDangerRingAttack, attacks);
-    t.unit(c, kDangerWeakSquare, weak);
+    t.unit(c, kDangerWeakSquare, popCount(ring & m.any[o] & ~m.twice[c]));
     t.unit(c, kDangerShelter, missingShelter);
     const int defence = handTotal(b, c);
     t.unit(c, kDangerNoDefence, defence == 0);
     t.unit(c, kDangerDefenceHand, std::min(defence, kDefenceHandCap));
     t.unit(c, kDangerPartner, !isCrazyhouse(b));
     if (handTotal(b, o) == 0) return;
-    int dropRing = 0, dropNear = 0;
-    for (Bitboard s = ring & empty; s; s &= s - 1)
-        dropRing += b.attackCount[c][lowestSquare(s)] < 2;
-    for (Bitboard s = near & empty; s; s &= s - 1)
-        dropNear += b.attackCount[c][lowestSquare(s)] < 2;
-    t.unit(c, kDangerDropRing, dropRing);
-    t.unit(c, kDangerDropNear, dropNear);
+    t.unit(c, kDangerDropRing, popCount(ring & empty & ~m.twice[c]));
+    t.unit(c, kDangerDropNear, popCount(near & empty & ~m.twice[c]));
+    // Check squares no defender covers, or only the king, on a ring square the attacker
+    // backs.
+    const Bitboard safe = ~m.any[c] | (m.any[c] & ~m.twice[c] & ring & m.any[o]);
     for (PieceType p = kPawn; p <= kQueen; ++p) {
         if (b.hand[o][p] == 0) continue;
         t.unit(c, kDangerHand + p - 1, std::min(b.hand[o][p], kHandUnitCap));
@@ -180,14 +233,7 @@ void kingDanger(const Board& b, Colour c, int missingShelter, Sink& t) {
         // captures name the squares an enemy pawn checks from.
         const Bitboard from =
             (p == kPawn ? pawnAttacks[c][k] & kPawnDropSquares : attacksFrom(b, p, k)) & empty;
-        int safe = 0;
-        for (Bitboard s = from; s; s &= s - 1) {
-            const Square q = lowestSquare(s);
-            const int guards = b.attackCount[c][q];
-            safe +=
-                guards == 0 || (guards == 1 && (ring & squareBit[q]) && b.attackCount[o][q] > 0);
-        }
-        t.unit(c, kDangerCheck + p - 1, safe);
+        t.unit(c, kDangerCheck + p - 1, popCount(from & safe));
     }
 }
 
@@ -198,14 +244,15 @@ namespace {
 // The counts go into a sink: the trace records them, the score weighs them at once.
 template <class Sink>
 void countAll(const Board& b, Sink& t) {
+    const AttackMasks masks = attackMasks(b);
     for (Colour c : {kWhite, kBlack}) {
         const int sign = c == kWhite ? 1 : -1;
         materialAndSquares(b, c, sign, t);
         mobility(b, c, sign, t);
-        dropMobility(b, c, sign, t);
+        dropMobility(b, masks, c, sign, t);
         const int missing = shelterAndStorm(b, c, sign, t);
         kingPlaceAndDevelopment(b, c, sign, t);
-        kingDanger(b, c, missing, t);
+        kingDanger(b, masks, c, missing, t);
     }
     t.add(kTempo, b.sideToMove == kWhite ? 1 : -1);
 }

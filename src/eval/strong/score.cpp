@@ -84,9 +84,9 @@ int strongEval(const Board& b) {
     return b.sideToMove == kWhite ? w : -w;
 }
 
-// The classic evaluation until the strong one is measured stronger: it wins in
-// self-play so far but scores less against Fairy-Stockfish (docs/strength.md).
-EvaluationKind evaluationKind = kClassicEvaluation;
+// The strong evaluation, measured stronger than the classic one inside the strong search,
+// in self-play and against Fairy-Stockfish (docs/strength.md).
+EvaluationKind evaluationKind = kStrongEvaluation;
 
 bool selectEvaluationKind(const char* name) {
     if (std::strcmp(name, "classic") == 0)

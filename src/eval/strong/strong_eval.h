@@ -69,7 +69,7 @@ void refreshStrongTables();
 // The same from White's side, with every count and share in trace.
 int strongEvalTraced(const Board& b, strongeval::StrongTrace& trace);
 
-// Which evaluation the strong search calls: "classic" (the default) or "strong".
+// Which evaluation the strong search calls: "classic" or "strong" (the default).
 enum EvaluationKind : int { kClassicEvaluation = 0, kStrongEvaluation = 1 };
 extern EvaluationKind evaluationKind;
 bool selectEvaluationKind(const char* name);  // false for an unknown word (nothing changes)

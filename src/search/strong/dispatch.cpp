@@ -73,7 +73,9 @@ void publish(const StrongWorker& w) {
         for (int i = 0; i < n; ++i) searchWorker().state.pvTable[0][i] = w.pv[0][i];
     }
     searchWorker().state.pvLength[0] = n;
-    searchWorker().state.iterationNumber = w.completedDepth + 1;
+    // In the classic count iteration i searches i - 1 plies, and the front ends read the
+    // number as the iteration running: the one after the last completed.
+    searchWorker().state.iterationNumber = w.completedDepth + 2;
     searchWorker().selectiveDepth = w.selectiveDepth;
 }
 
@@ -84,29 +86,59 @@ void markDecisive(int score) {
     if (score <= -kDecisiveScore) searchWorker().state.decisiveMoveNumber = -gameBoard.historyIndex;
 }
 
-// A line of the search through the reporter, as the classic search posts it.
-void postLine(StrongWorker& w, int depth, bool closing) {
+// One line through the reporter, as the classic search posts it; rank 0 when it is
+// the only one.
+void postOne(StrongWorker& w, const Move* line, int length, int strongScore, int depth,
+             bool closing, int rank) {
     const std::int32_t now = nowMs();
-    const std::int32_t elapsed = now - searchWorker().time.lastPostTime;
-    if (elapsed < kPostEveryMs && !control.analyzeMode) return;
-    publish(w);
-    const int score = classicScore(w.bestScore);
+    const int score = classicScore(strongScore);
     Board& b = w.board;
     int shown = 0;
-    for (; shown < searchWorker().state.pvLength[0] && shown < kShownMoves; ++shown)
-        makeMove(b, searchWorker().state.pvTable[0][shown]);
+    for (; shown < length && shown < kShownMoves; ++shown) makeMove(b, line[shown]);
     const bool crazyhouseEnd = closing && isCrazyhouse(b) && searchWorker().stop;
     if (crazyhouseEnd) markDecisive(score);
     const Totals t = totalsOf(w);
     searchReporter.onThinking(
-        ThinkingReport{depth, score, t.nodes, now - searchWorker().time.searchStartTime, elapsed,
-                       searchWorker().state.pvTable[0], searchWorker().state.pvLength[0], shown, &b,
-                       crazyhouseEnd, depth, w.selectiveDepth, t.quiesces, 0});
+        ThinkingReport{depth, score, t.nodes, now - searchWorker().time.searchStartTime,
+                       now - searchWorker().time.lastPostTime, line, length, shown, &b,
+                       crazyhouseEnd, depth, w.selectiveDepth, t.quiesces, rank});
     for (int i = 0; i < shown; ++i) unmakeMove(b);
+}
+
+// The line of the search, at most every so often outside analysis.
+void postLine(StrongWorker& w, int depth, bool closing) {
+    const std::int32_t elapsed = nowMs() - searchWorker().time.lastPostTime;
+    if (elapsed < kPostEveryMs && !control.analyzeMode) return;
+    publish(w);
+    postOne(w, searchWorker().state.pvTable[0], searchWorker().state.pvLength[0], w.bestScore,
+            depth, closing, 0);
     searchWorker().time.lastPostTime = searchWorker().time.lastStatusTime = nowMs();
 }
 
-void reportSearchLine(StrongWorker& w) { postLine(w, w.rootDepth, false); }
+// Several lines asked for: each searched line ranked, best first, every one of them
+// after each iteration (a line a stop cut short keeps the last pass that ended; a move
+// that a newer line has taken is not shown twice).
+void postLines(StrongWorker& w, bool closing) {
+    publish(w);
+    Move shown[kMaxRankedLines];
+    int rank = 0;
+    for (int i = 0; i < w.lineCount; ++i) {
+        const StrongLine& l = w.lines[i];
+        bool twice = false;
+        for (int j = 0; j < rank && !twice; ++j) twice = shown[j] == l.moves[0];
+        if (l.depth == 0 || twice) continue;
+        shown[rank++] = l.moves[0];
+        postOne(w, l.moves, l.length, l.score, l.depth, closing && rank == 1, rank);
+    }
+    searchWorker().time.lastPostTime = searchWorker().time.lastStatusTime = nowMs();
+}
+
+void reportSearchLine(StrongWorker& w) {
+    if (w.lineCount > 1)
+        postLines(w, false);
+    else
+        postLine(w, w.rootDepth, false);
+}
 
 // Pondering reports the best reply of each finished iteration from the sixth on.
 void reportPonderLine(StrongWorker& w) {
@@ -182,7 +214,8 @@ void strongRootSearch(Move& move, int& score) {
     prepareSearch(w, currentSearchLimits(false));
     searchWorker().state.rootMoveIndex = 0;
     searchWorker().state.plyMoveLists[0][0] = w.bestMove;
-    if (w.rootCount == 1 && isCrazyhouse(w.board) && !control.analyzeMode) {
+    // A single legal move is played without a search; a single move asked for is searched.
+    if (w.rootLegalCount == 1 && isCrazyhouse(w.board) && !control.analyzeMode) {
         move = w.rootMoves[0];
         return;
     }
@@ -218,7 +251,10 @@ void strongRootSearch(Move& move, int& score) {
         score = 0;
     }
     if (!control.searchAgain && !control.analyzeMode && !control.forceMode) {
-        if (haveResult) postLine(w, w.completedDepth > 0 ? w.completedDepth : 1, true);
+        if (haveResult && w.lineCount > 1)
+            postLines(w, true);
+        else if (haveResult)
+            postLine(w, w.completedDepth > 0 ? w.completedDepth : 1, true);
         const std::int32_t searchEnd = nowMs();
         const Totals t = totalsOf(w);
         searchReporter.onFoundMove(

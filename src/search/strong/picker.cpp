@@ -25,9 +25,6 @@ enum : int {
 
 constexpr int kHistoryLimit = 16384;
 constexpr int kEvasionCaptureBonus = 1 << 24;
-// Quiet moves whose history is below this are left in generation order: most nodes
-// try only the first few of them.
-constexpr int kSortedHistoryFloor = -4000;
 
 // Victim first, then the cheaper attacker; promotions by what the pawn becomes.
 int captureOrder(const Board& b, Move m) {
@@ -49,16 +46,29 @@ Move pickBest(PickerSlot& s, int from, int end) {
     return m;
 }
 
-// Insertion sort, highest first, of the moves at or above the floor; the others keep
-// their generation order behind them.
+// The quiet order: highest score first, equal scores in generation order. Most nodes
+// try only their first few quiet moves, so the first few are found by selection and
+// only a node that wants more sorts the rest: the same order at a fraction of the work.
+constexpr int kSelectedQuiets = 6;
+
+// The first of the highest-scored moves of [from, end) moves to from, the ones before
+// it one place on.
+void selectQuiet(PickerSlot& s, int from, int end) {
+    int best = from;
+    for (int i = from + 1; i < end; ++i)
+        if (s.scores[i] > s.scores[best]) best = i;
+    const Move m = s.moves[best];
+    const int score = s.scores[best];
+    for (int i = best; i > from; --i) s.moves[i] = s.moves[i - 1], s.scores[i] = s.scores[i - 1];
+    s.moves[from] = m, s.scores[from] = score;
+}
+
+// Insertion sort of [from, end), highest first, equal scores kept in their order.
 void sortQuiets(PickerSlot& s, int from, int end) {
-    int sortedEnd = from;
-    for (int i = from; i < end; ++i) {
-        if (s.scores[i] < kSortedHistoryFloor) continue;
+    for (int i = from + 1; i < end; ++i) {
         const Move m = s.moves[i];
         const int score = s.scores[i];
-        s.moves[i] = s.moves[sortedEnd], s.scores[i] = s.scores[sortedEnd];
-        int j = sortedEnd++;
+        int j = i;
         for (; j > from && s.scores[j - 1] < score; --j)
             s.moves[j] = s.moves[j - 1], s.scores[j] = s.scores[j - 1];
         s.moves[j] = m, s.scores[j] = score;
@@ -110,6 +120,7 @@ void endPicker(StrongWorker& w) { --w.slotsUsed; }
 Move nextMove(MovePicker& p, StrongWorker& w) {
     Board& b = w.board;
     PickerSlot& s = *p.slot;
+    p.exchange = kUnknownExchange;
     for (;;) {
         switch (p.stage) {
             case kTableMove:
@@ -127,11 +138,14 @@ Move nextMove(MovePicker& p, StrongWorker& w) {
                     const Move m = pickBest(s, p.next, p.end);
                     ++p.next;
                     if (m == p.tableMove) continue;
+                    const int exchange = moveExchange(b, m);
                     // A losing capture waits at the slot's start for the last stage.
-                    if (moveExchange(b, m) < 0) {
-                        s.moves[p.badEnd++] = m;
+                    if (exchange < 0) {
+                        s.moves[p.badEnd] = m;
+                        s.scores[p.badEnd++] = exchange;
                         continue;
                     }
+                    p.exchange = exchange;
                     return m;
                 }
                 if (p.kind == PickerKind::quiescence) {
@@ -165,11 +179,16 @@ Move nextMove(MovePicker& p, StrongWorker& w) {
                 for (int i = 0; i < n; ++i)
                     s.scores[kMaxMoves + i] = quietScore(w, p.ply, side, s.moves[kMaxMoves + i]);
                 p.end = kMaxMoves + n;
-                sortQuiets(s, p.next, p.end);
+                p.selected = 0;
                 break;
             }
             case kQuiets:
                 while (!p.skipQuiets && p.next < p.end) {
+                    if (p.selected < kSelectedQuiets)
+                        selectQuiet(s, p.next, p.end);
+                    else if (p.selected == kSelectedQuiets)
+                        sortQuiets(s, p.next, p.end);
+                    ++p.selected;
                     const Move m = s.moves[p.next++];
                     if (!isSpecial(p, m)) return m;
                 }
@@ -177,7 +196,10 @@ Move nextMove(MovePicker& p, StrongWorker& w) {
                 p.next = 0;
                 break;
             case kBadCaptures:
-                if (p.next < p.badEnd) return s.moves[p.next++];
+                if (p.next < p.badEnd) {
+                    p.exchange = s.scores[p.next];
+                    return s.moves[p.next++];
+                }
                 p.stage = kDone;
                 break;
             case kMakeEvasions: {

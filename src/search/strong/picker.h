@@ -10,6 +10,7 @@
 #include "search/strong/worker.h"
 
 enum class PickerKind : int { main, evasions, quiescence };
+constexpr int kUnknownExchange = -kInfiniteScore;
 
 struct MovePicker {
     PickerKind kind;
@@ -23,6 +24,8 @@ struct MovePicker {
     bool skipQuiets;  // set by move-count pruning: the quiet stages are passed over
     int next, end;    // the stage's part of the slot
     int badEnd;       // bad captures are kept at the slot's start, up to here
+    int selected;     // quiet moves taken so far
+    int exchange;     // the exchange of the move just given, when the picker has it
 };
 
 // The picker for a node at ply of the board in w; tableMove is tried first when it

@@ -61,6 +61,7 @@ int strongQuiesce(StrongWorker& w, int alpha, int beta, int ply, int qply) {
             unmakeMove(b);
             continue;
         }
+        tablePrefetch(*w.table, b);
         ++moveCount;
         const int score = -strongQuiesce(w, -beta, -alpha, ply + 1, qply + 1);
         unmakeMove(b);

@@ -159,7 +159,9 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
         const bool quiet = isQuiet(b, m);
         const bool drop = isDrop(m);
         const bool checks = givesCheck(b, m);
-        const int exchange = checks || !quiet ? moveExchange(b, m) : 0;
+        const int exchange = picker.exchange != kUnknownExchange ? picker.exchange
+                             : checks || !quiet                  ? moveExchange(b, m)
+                                                                 : 0;
         const bool special =
             m == picker.killers[0] || m == picker.killers[1] || m == picker.counterMove;
 
@@ -213,6 +215,7 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
             unmakeMove(b);
             continue;
         }
+        tablePrefetch(*w.table, b);
         ++moveCount;
         if (quiet && quietCount < kMaxTried) quietsTried[quietCount++] = m;
         const bool checked = checkCount(b, b.sideToMove) != 0;

@@ -47,6 +47,11 @@ struct TableHit {
 };
 
 HashKey tableKey(const Board& b);
+// Asks the processor for the cluster of b's position ahead of the probe: a move just
+// made, its node probes a few steps later.
+inline void tablePrefetch(const StrongTable& t, const Board& b) {
+    __builtin_prefetch(&t.clusters[tableKey(b) & (kStrongClusters - 1)]);
+}
 bool tableProbe(StrongTable& t, HashKey key, TableHit& hit);
 void tableStore(StrongTable& t, HashKey key, Move move, int score, int eval, int depth, int bound);
 void tableNewSearch(StrongTable& t);

@@ -63,6 +63,15 @@ struct StrongClock {
     double hardMs;  // the search stops here, whatever it is doing
 };
 
+// One of several best lines asked for at the root, as the last pass that searched it
+// left it.
+struct StrongLine {
+    int score;  // in the strong scale
+    int depth;  // the plies of that pass; 0: not searched yet
+    int length;
+    Move moves[kStrongMaxPly + 1];
+};
+
 struct StrongWorker;
 
 // The engine around the worker. Every pointer may be null (a search without a front
@@ -91,10 +100,16 @@ struct StrongWorker {
     SearchLimits limits;
     StrongClock clock;
 
-    // The root: its legal moves, best first once an iteration has run, and what the
-    // iterations found.
+    // The root: its legal moves (those asked for, when the request names some), best
+    // first once an iteration has run, and what the iterations found.
     Move rootMoves[kMaxMoves];
     int rootCount;
+    int rootLegalCount;  // every legal move, asked for or not
+    // Several best lines: line i is the best of the root moves from i on, the moves
+    // before it taken by the lines before; each is searched in a pass of its own.
+    int lineCount;  // the lines asked for, no more than the root moves
+    int lineIndex;  // the line being searched
+    StrongLine lines[kMaxRankedLines];
     int rootHistoryIndex;
     int rootDepth;       // the iteration running
     int completedDepth;  // the last iteration that searched every root move
