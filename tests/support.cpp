@@ -56,7 +56,8 @@ void newCrazyhouseGameBoard() {
 
 void installCoreTestHooks() {
     reportLog = ReportLog{};
-    searchHooks = SearchHooks{[] {}, [] { searchWorker().stop = 1; }};
+    // No game goes on around a core test: a ponder search that searched through returns.
+    searchHooks = SearchHooks{[] {}, [] { searchWorker().stop = 1; }, nullptr};
     searchReporter = kCoreTestReporter;
     gameBoardHooks =
         GameBoardHooks{[](Move m) { reportLog.givenMoves.push_back(m); }, [](Board&) {}};
