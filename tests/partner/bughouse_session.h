@@ -18,6 +18,10 @@ inline const std::string kInTrouble = "tellics ptell sit (I am in trouble)";
 inline const std::string kMated = "tellics ptell sitting (I am mated)";
 inline const std::string kGo = "tellics ptell go";
 inline const std::string kOk = "tellics ptell go (I am ok)";
+// What an engine without a legal move tells its partner while it sits.
+inline const std::string kNoMoveTell =
+    "tellics ptell sitting (). Tell me \"sitting\" if no stuff comes for me or \"go\" to make "
+    "one move .";
 
 inline void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -29,6 +33,14 @@ inline Lines linesStarting(const Lines& lines, const std::string& prefix) {
 }
 
 inline Lines tellsIn(const Lines& lines) { return linesStarting(lines, "tellics ptell "); }
+
+// The moves of the engine's "move" lines, in order.
+inline Lines movesIn(const Lines& lines) {
+    Lines moves;
+    for (const std::string& l : lines)
+        if (startsWith(l, "move ")) moves.push_back(l.substr(5));
+    return moves;
+}
 
 // A "Found move: " report: the move, its score and iterations, and the time its search
 // was allotted and used (ms).

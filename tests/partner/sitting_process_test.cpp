@@ -36,17 +36,7 @@ const char* kDepthLimit = "sd 6";
 
 const std::string kSitting = "tellics ptell sitting";
 const std::string kWaiting = "tellics ptell sit (my opponent is waiting for something)";
-const std::string kNoMoveTell =
-    "tellics ptell sitting (). Tell me \"sitting\" if no stuff comes for me or \"go\" to make "
-    "one move .";
 const std::string kNoMoveLine = "  0 -32000       0        0  #-0   ";
-
-Lines movesIn(const Lines& lines) {
-    Lines moves;
-    for (const std::string& l : lines)
-        if (startsWith(l, "move ")) moves.push_back(l.substr(5));
-    return moves;
-}
 
 // Tells are matched as whole lines.
 struct Engine : EngineSession {

@@ -21,16 +21,6 @@ const char* kMatedFen = "k7/2K5/2N5/3p4/2PPP3/8/8/8[Q] b - - 0 1";
 // Black to move, in check along the eighth rank, nothing in hand to block with.
 const char* kNeedsPieceFen = "k6R/pp6/8/8/8/8/8/K7[] b - - 0 1";
 const std::string kSitting = "tellics ptell sitting";
-const std::string kNoMoveTell =
-    "tellics ptell sitting (). Tell me \"sitting\" if no stuff comes for me or \"go\" to make "
-    "one move .";
-
-Lines movesIn(const Lines& lines) {
-    Lines moves;
-    for (const std::string& l : lines)
-        if (startsWith(l, "move ")) moves.push_back(l.substr(5));
-    return moves;
-}
 
 struct Engine : EngineSession {
     Engine() { wholeLines = true; }
