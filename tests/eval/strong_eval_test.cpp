@@ -63,7 +63,7 @@ class StrongEval : public ::testing::Test {
         return t;
     }
     static int unit(const StrongTrace& t, Colour king, int weight) {
-        return t.units[king][weight - kLinearCount];
+        return t.units[king][weight];
     }
 };
 

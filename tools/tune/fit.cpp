@@ -22,9 +22,10 @@ struct Model {
     double w[kWeightCount];
 };
 
-double dangerOf(const Model& m, const std::int16_t* units) {
+double dangerOf(const Model& m, const Sample& s, Colour king) {
     double u = 0;
-    for (int j = 0; j < kDangerCount; ++j) u += m.w[kLinearCount + j] * units[j];
+    for (std::size_t j = 0; j < s.units[king].size(); ++j)
+        u += m.w[s.unitIndex[king][j]] * s.units[king][j];
     return u;
 }
 
@@ -36,8 +37,7 @@ double cappedSquare(double u) {
 double scoreOf(const Model& m, const Sample& s) {
     double v = 0;
     for (std::size_t i = 0; i < s.index.size(); ++i) v += m.w[s.index[i]] * s.count[i];
-    return v - cappedSquare(dangerOf(m, s.units[kWhite])) +
-           cappedSquare(dangerOf(m, s.units[kBlack]));
+    return v - cappedSquare(dangerOf(m, s, kWhite)) + cappedSquare(dangerOf(m, s, kBlack));
 }
 
 double sigmoid(double k, double score) { return 1.0 / (1.0 + std::pow(10.0, -k * score / 400.0)); }
@@ -146,11 +146,12 @@ void gradient(const Model& m, double k, const std::vector<Sample>& samples, cons
         const double g = -2.0 * (s.target - p) * p * (1 - p) * dsdScore;
         for (std::size_t i = 0; i < s.index.size(); ++i) grad[s.index[i]] += g * s.count[i];
         for (Colour c : {kWhite, kBlack}) {
-            const double u = dangerOf(m, s.units[c]);
+            const double u = dangerOf(m, s, c);
             if (u <= 0 || u >= kDangerCap) continue;
             // White's danger lowers the score, Black's raises it.
             const double du = (c == kWhite ? -1.0 : 1.0) * 2.0 * u / kDangerScale * g;
-            for (int j = 0; j < kDangerCount; ++j) grad[kLinearCount + j] += du * s.units[c][j];
+            for (std::size_t j = 0; j < s.units[c].size(); ++j)
+                grad[s.unitIndex[c][j]] += du * s.units[c][j];
         }
     }
 }
@@ -177,13 +178,17 @@ bool loadSamples(const char* path, std::vector<Sample>& samples, long& badLines)
         StrongTrace t;
         traceCounts(sampleBoard, t);
         Sample s;
-        for (int i = 0; i < kLinearCount; ++i)
+        for (int i = 0; i < kWeightCount; ++i) {
             if (t.coef[i]) {
                 s.index.push_back(std::int16_t(i));
                 s.count.push_back(std::int16_t(t.coef[i]));
             }
-        for (Colour c : {kWhite, kBlack})
-            for (int j = 0; j < kDangerCount; ++j) s.units[c][j] = std::int16_t(t.units[c][j]);
+            for (Colour c : {kWhite, kBlack})
+                if (t.units[c][i]) {
+                    s.unitIndex[c].push_back(std::int16_t(i));
+                    s.units[c].push_back(std::int16_t(t.units[c][i]));
+                }
+        }
         s.result = std::stof(line.substr(bar + 3));
         const std::size_t second = line.find(" | ", bar + 3);
         s.reference = second == std::string::npos ? NAN : std::stof(line.substr(second + 3));

@@ -2,8 +2,10 @@
 //   marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...
 //       quiet positions from games, labelled by the result
 //   marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] [-holdout N]
-//                      [-fix NAME=VALUE]... [-times F] SAMPLES.txt [DEFAULTS.cpp]
-//       fits the weights (from the current defaults, multiplied by F: the danger
+//                      [-fix NAME=VALUE]... [-times F] [-start FITTED.cpp] SAMPLES.txt
+//                      [DEFAULTS.cpp]
+//       fits the weights (from the current defaults, or from the weights a former fit
+//       wrote to FITTED.cpp, multiplied by F: the danger
 //       weights by its square root, so that every term scales by F; -fix keeps a weight
 //       at VALUE) and writes them as the source of
 //       the default table (to standard output without DEFAULTS.cpp); with -holdout 1
@@ -30,7 +32,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: marrowick-tune convert [-skip PLIES] OUT.txt GAMES.pgn...\n"
                  "       marrowick-tune fit [-epochs N] [-rate R] [-result W] [-l2 L] [-scale K] "
-                 "[-holdout N] [-fix NAME=VALUE]... [-times F] SAMPLES.txt [DEFAULTS.cpp]\n"
+                 "[-holdout N] [-fix NAME=VALUE]... [-times F] [-start FITTED.cpp] SAMPLES.txt "
+                 "[DEFAULTS.cpp]\n"
                  "       marrowick-tune classic-scale SAMPLES.txt\n"
                  "       marrowick-tune defaults\n");
     return 2;
@@ -63,11 +66,28 @@ int weightIndex(const std::string& name) {
     return -1;
 }
 
+// Reads the weights a fit wrote ("VALUE,  // NAME" lines) into w; names it does not
+// know, and weights the file does not name, are left as they are. False when the file
+// cannot be read.
+bool readWeights(const char* path, strongeval::StrongWeights& w) {
+    std::FILE* in = std::fopen(path, "r");
+    if (!in) return false;
+    char line[256], name[64];
+    int value = 0;
+    while (std::fgets(line, sizeof line, in))
+        if (std::sscanf(line, " %d, // %63s", &value, name) == 2) {
+            const int index = weightIndex(name);
+            if (index >= 0) w.w[index] = value;
+        }
+    std::fclose(in);
+    return true;
+}
+
 // Every weight times f; the danger weights by the square root of f, as the danger is
 // their sum squared. Below the danger cap every term, and so the score, scales by f.
 void scaleWeights(strongeval::StrongWeights& w, double f) {
     for (int i = 0; i < strongeval::kWeightCount; ++i) {
-        const double by = i < strongeval::kLinearCount ? f : std::sqrt(f);
+        const double by = strongeval::isDangerWeight(i) ? std::sqrt(f) : f;
         w.w[i] = std::int32_t(std::lround(w.w[i] * by));
     }
 }
@@ -76,6 +96,7 @@ int fit(int argc, char** argv) {
     FitOptions o;
     std::vector<std::pair<int, int>> fixes;
     double times = 1;
+    const char* start = nullptr;
     int i = 2;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         if (std::strcmp(argv[i], "-epochs") == 0)
@@ -92,6 +113,8 @@ int fit(int argc, char** argv) {
             o.scale = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "-times") == 0)
             times = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-start") == 0)
+            start = argv[i + 1];
         else if (std::strcmp(argv[i], "-fix") == 0) {
             const std::string arg = argv[i + 1];
             const std::size_t eq = arg.find('=');
@@ -115,6 +138,10 @@ int fit(int argc, char** argv) {
     }
     std::fprintf(stderr, "%zu samples (%ld lines not read)\n", samples.size(), bad);
     strongeval::StrongWeights w = strongeval::kDefaultStrongWeights;
+    if (start && !readWeights(start, w)) {
+        std::fprintf(stderr, "cannot read %s\n", start);
+        return 1;
+    }
     if (times != 1) scaleWeights(w, times);
     for (const auto& [index, value] : fixes) w.w[index] = value;
     fitWeights(samples, w, o);

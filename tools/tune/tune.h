@@ -23,7 +23,8 @@ long convertGames(const std::vector<std::string>& pgnFiles, int openingPlies, st
 struct Sample {
     std::vector<std::int16_t> index;  // linear weights with a nonzero count
     std::vector<std::int16_t> count;
-    std::int16_t units[2][strongeval::kDangerCount];
+    std::vector<std::int16_t> unitIndex[2];  // danger weights with nonzero units, per king
+    std::vector<std::int16_t> units[2];
     float result;     // from White's side
     float reference;  // the reference engine's score from White's side; NaN for none
     float target;     // what the fit predicts: the result blended with the reference

@@ -21,6 +21,8 @@ constexpr int kDefenceHandCap = 4;  // the defender's pieces that help
 
 inline int ownRank(Colour c, Square s) { return c == kWhite ? rankOf(s) : 7 - rankOf(s); }
 inline int foldedFile(Square s) { return std::min(fileOf(s), 7 - fileOf(s)); }
+// The square as its owner sees it: Black's ranks flipped (a rank is the low three bits).
+inline int ownSquare(Colour c, Square s) { return c == kWhite ? s : s ^ 7; }
 inline Bitboard pieces(const Board& b, Colour c, PieceType t) {
     return b.typePieces[t] & b.colourPieces[c];
 }
@@ -124,17 +126,52 @@ void materialAndSquares(const Board& b, Colour c, int sign, Sink& t) {
             const Square q = lowestSquare(s);
             t.add(kFileTable + (p - 1) * 4 + foldedFile(q), sign);
             t.add(kRankTable + (p - 1) * 8 + ownRank(c, q), sign);
+            t.add(kSquareTable + (p - 1) * 64 + ownSquare(c, q), sign);
         }
     }
 }
 
+// What one colour's pawns and pieces attack, by type, and how many of its pieces of each
+// type (rook, knight, bishop, queen) attack the enemy king's ring.
+struct PieceAttacks {
+    Bitboard byType[7];
+    int ringAttackers[4];
+};
+
 template <class Sink>
-void mobility(const Board& b, Colour c, int sign, Sink& t) {
+PieceAttacks mobility(const Board& b, Colour c, int sign, Sink& t) {
+    PieceAttacks a{};
+    a.byType[kPawn] = pawnAttackSet(b, c);
     const Bitboard allowed = ~b.colourPieces[c] & ~pawnAttackSet(b, opposite(c));
+    const Bitboard enemyRing = kingAttacks[b.kingSquare[opposite(c)]];
     for (PieceType p = kRook; p <= kQueen; ++p)
-        for (Bitboard s = pieces(b, c, p); s; s &= s - 1)
-            t.add(kMobility + p - kRook,
-                  sign * popCount(attacksFrom(b, p, lowestSquare(s)) & allowed));
+        for (Bitboard s = pieces(b, c, p); s; s &= s - 1) {
+            const Bitboard att = attacksFrom(b, p, lowestSquare(s));
+            a.byType[p] |= att;
+            a.ringAttackers[p - kRook] += (att & enemyRing) != 0;
+            t.add(kMobility + p - kRook, sign * popCount(att & allowed));
+        }
+    return a;
+}
+
+// c's threats against the other side's pieces: those attacked by a lesser piece of c's
+// and those attacked and not defended.
+template <class Sink>
+void threats(const Board& b, const AttackMasks& m, const PieceAttacks& a, Colour c, int sign,
+             Sink& t) {
+    const Colour o = opposite(c);
+    const bool toMove = b.sideToMove == c;
+    const int lesser = toMove ? kThreatLesser : kThreatLesserWaiting;
+    const int hanging = toMove ? kThreatHanging : kThreatHangingWaiting;
+    const Bitboard minors = a.byType[kPawn] | a.byType[kKnight] | a.byType[kBishop];
+    const Bitboard byLesser[6] = {
+        0, 0, minors, a.byType[kPawn], a.byType[kPawn], minors | a.byType[kRook]};
+    const Bitboard undefended = m.any[c] & ~m.any[o];
+    for (PieceType p = kPawn; p <= kQueen; ++p) {
+        const Bitboard victims = pieces(b, o, p);
+        if (p != kPawn) t.add(lesser + p - 1, sign * popCount(victims & byLesser[p]));
+        t.add(hanging + p - 1, sign * popCount(victims & undefended));
+    }
 }
 
 // Empty squares in the opponent's half where a dropped piece is not lost at once.
@@ -199,7 +236,8 @@ void kingPlaceAndDevelopment(const Board& b, Colour c, int sign, Sink& t) {
 
 // The danger to c's king from what the opponent has on the board and in hand.
 template <class Sink>
-void kingDanger(const Board& b, const AttackMasks& m, Colour c, int missingShelter, Sink& t) {
+void kingDanger(const Board& b, const AttackMasks& m, const PieceAttacks& enemy, Colour c,
+                int missingShelter, Sink& t) {
     const Colour o = opposite(c);
     const Square k = b.kingSquare[c];
     const Bitboard ring = kingAttacks[k];
@@ -220,12 +258,20 @@ void kingDanger(const Board& b, const AttackMasks& m, Colour c, int missingShelt
     t.unit(c, kDangerNoDefence, defence == 0);
     t.unit(c, kDangerDefenceHand, std::min(defence, kDefenceHandCap));
     t.unit(c, kDangerPartner, !isCrazyhouse(b));
-    if (handTotal(b, o) == 0) return;
-    t.unit(c, kDangerDropRing, popCount(ring & empty & ~m.twice[c]));
-    t.unit(c, kDangerDropNear, popCount(near & empty & ~m.twice[c]));
     // Check squares no defender covers, or only the king, on a ring square the attacker
     // backs.
     const Bitboard safe = ~m.any[c] | (m.any[c] & ~m.twice[c] & ring & m.any[o]);
+    // A piece that moves in to check counts itself among the attackers of its square:
+    // where the king alone defends, it needs another attacker behind it.
+    const Bitboard safeMove = ~m.any[c] | (m.any[c] & ~m.twice[c] & ring & m.twice[o]);
+    for (PieceType p = kRook; p <= kQueen; ++p) {
+        t.unit(c, kDangerAttackers + p - kRook, enemy.ringAttackers[p - kRook]);
+        const Bitboard checks = attacksFrom(b, p, k) & enemy.byType[p] & ~b.colourPieces[o];
+        t.unit(c, kDangerBoardCheck + p - kRook, popCount(checks & safeMove));
+    }
+    if (handTotal(b, o) == 0) return;
+    t.unit(c, kDangerDropRing, popCount(ring & empty & ~m.twice[c]));
+    t.unit(c, kDangerDropNear, popCount(near & empty & ~m.twice[c]));
     for (PieceType p = kPawn; p <= kQueen; ++p) {
         if (b.hand[o][p] == 0) continue;
         t.unit(c, kDangerHand + p - 1, std::min(b.hand[o][p], kHandUnitCap));
@@ -245,14 +291,19 @@ namespace {
 template <class Sink>
 void countAll(const Board& b, Sink& t) {
     const AttackMasks masks = attackMasks(b);
+    PieceAttacks attacks[2];
     for (Colour c : {kWhite, kBlack}) {
         const int sign = c == kWhite ? 1 : -1;
         materialAndSquares(b, c, sign, t);
-        mobility(b, c, sign, t);
+        attacks[c] = mobility(b, c, sign, t);
         dropMobility(b, masks, c, sign, t);
+    }
+    for (Colour c : {kWhite, kBlack}) {
+        const int sign = c == kWhite ? 1 : -1;
+        threats(b, masks, attacks[c], c, sign, t);
         const int missing = shelterAndStorm(b, c, sign, t);
         kingPlaceAndDevelopment(b, c, sign, t);
-        kingDanger(b, masks, c, missing, t);
+        kingDanger(b, masks, attacks[opposite(c)], c, missing, t);
     }
     t.add(kTempo, b.sideToMove == kWhite ? 1 : -1);
 }
@@ -261,7 +312,7 @@ struct TraceSink {
     static constexpr bool kPieceTable = false;
     StrongTrace& trace;
     void add(int weight, int n) { trace.coef[weight] += n; }
-    void unit(Colour king, int weight, int n) { trace.units[king][weight - kLinearCount] += n; }
+    void unit(Colour king, int weight, int n) { trace.units[king][weight] += n; }
 };
 
 struct ScoreSink {
@@ -290,7 +341,8 @@ void buildPieceTable(const StrongWeights& weights, PieceTable& table) {
             for (Square q = 0; q < 64; ++q) {
                 const int v = (p == kKing ? 0 : weights.w[kBoardValue + p - 1]) +
                               weights.w[kFileTable + (p - 1) * 4 + foldedFile(q)] +
-                              weights.w[kRankTable + (p - 1) * 8 + ownRank(c, q)];
+                              weights.w[kRankTable + (p - 1) * 8 + ownRank(c, q)] +
+                              weights.w[kSquareTable + (p - 1) * 64 + ownSquare(c, q)];
                 table.v[c][p][q] = c == kWhite ? v : -v;
             }
 }

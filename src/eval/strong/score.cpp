@@ -12,18 +12,20 @@ namespace {
 
 struct GroupRange {
     const char* name;
-    int first, end;  // weights [first, end) of the linear counts
+    int first, end;          // weights [first, end) of the linear counts
+    int moreFirst, moreEnd;  // and [moreFirst, moreEnd), from the second linear block
 };
 constexpr GroupRange kGroups[kTermWhiteKing] = {
-    {"material", kBoardValue, kHandValue},
-    {"hand", kHandValue, kFileTable},
-    {"squares", kFileTable, kMobility},
-    {"mobility", kMobility, kDropMobility},
-    {"dropMobility", kDropMobility, kShelterMissing},
-    {"shelter", kShelterMissing, kKingCentre},
-    {"kingPlace", kKingCentre, kUndevelopedHeld},
-    {"development", kUndevelopedHeld, kTempo},
-    {"tempo", kTempo, kLinearCount},
+    {"material", kBoardValue, kHandValue, 0, 0},
+    {"hand", kHandValue, kFileTable, 0, 0},
+    {"squares", kFileTable, kMobility, kSquareTable, kThreatLesser},
+    {"mobility", kMobility, kDropMobility, 0, 0},
+    {"dropMobility", kDropMobility, kShelterMissing, 0, 0},
+    {"shelter", kShelterMissing, kKingCentre, 0, 0},
+    {"kingPlace", kKingCentre, kUndevelopedHeld, 0, 0},
+    {"development", kUndevelopedHeld, kTempo, 0, 0},
+    {"tempo", kTempo, kLinearCount, 0, 0},
+    {"threats", kThreatLesser, kDangerAttackers, 0, 0},
 };
 
 }  // namespace
@@ -38,18 +40,19 @@ int termContribution(const StrongTrace& t, int group) {
     if (group == kTermWhiteKing) return -t.danger[kWhite];
     if (group == kTermBlackKing) return t.danger[kBlack];
     if (group < 0 || group >= kTermWhiteKing) return 0;
+    const GroupRange& g = kGroups[group];
     int v = 0;
-    for (int i = kGroups[group].first; i < kGroups[group].end; ++i)
-        v += strongWeights.w[i] * t.coef[i];
+    for (int i = g.first; i < g.end; ++i) v += strongWeights.w[i] * t.coef[i];
+    for (int i = g.moreFirst; i < g.moreEnd; ++i) v += strongWeights.w[i] * t.coef[i];
     return v;
 }
 
 int scoreCounts(StrongTrace& t, const StrongWeights& weights) {
     int linear = 0;
-    for (int i = 0; i < kLinearCount; ++i) linear += weights.w[i] * t.coef[i];
+    for (int i = 0; i < kWeightCount; ++i) linear += weights.w[i] * t.coef[i];
     for (Colour c : {kWhite, kBlack}) {
         int units = 0;
-        for (int j = 0; j < kDangerCount; ++j) units += weights.w[kLinearCount + j] * t.units[c][j];
+        for (int i = 0; i < kWeightCount; ++i) units += weights.w[i] * t.units[c][i];
         t.danger[c] = dangerCost(units);
     }
     t.score = linear - t.danger[kWhite] + t.danger[kBlack];

@@ -14,10 +14,11 @@ namespace strongeval {
 
 // Every count the evaluation took from a board, with the score they make under the
 // weights: the linear counts are White's minus Black's; the danger units are counted
-// for each defending king.
+// for each defending king. Both are indexed by weight (a linear weight's units and a
+// danger weight's count stay zero).
 struct StrongTrace {
-    std::int32_t coef[kLinearCount];
-    std::int32_t units[2][kDangerCount];
+    std::int32_t coef[kWeightCount];
+    std::int32_t units[2][kWeightCount];
     std::int32_t danger[2];  // what each king's danger costs its owner (never below 0)
     std::int32_t score;      // from White's side
 };
@@ -33,6 +34,7 @@ enum TermGroup : int {
     kTermKingPlace,
     kTermDevelopment,
     kTermTempo,
+    kTermThreats,
     kTermWhiteKing,
     kTermBlackKing,
     kTermCount

@@ -28,8 +28,21 @@ bool buildNames() {
             std::snprintf(names[kRankTable + t * 8 + r], sizeof names[0], "rank.%c.%d",
                           kTypeNames[t], r);
     }
-    for (int t = 0; t < 4; ++t)
+    for (int t = 0; t < 4; ++t) {
         std::snprintf(names[kMobility + t], sizeof names[0], "mobility.%c", kTypeNames[t + 1]);
+        std::snprintf(names[kDangerAttackers + t], sizeof names[0], "danger.attackers.%c",
+                      kTypeNames[t + 1]);
+        std::snprintf(names[kDangerBoardCheck + t], sizeof names[0], "danger.boardCheck.%c",
+                      kTypeNames[t + 1]);
+    }
+    for (int t = 0; t < 6; ++t)
+        for (int q = 0; q < 64; ++q)
+            std::snprintf(names[kSquareTable + t * 64 + q], sizeof names[0], "square.%c.%c%d",
+                          kTypeNames[t], 'a' + q / 8, 1 + q % 8);
+    nameRow(kThreatLesser, 5, "threat.lesser");
+    nameRow(kThreatLesserWaiting, 5, "threat.lesserWaiting");
+    nameRow(kThreatHanging, 5, "threat.hanging");
+    nameRow(kThreatHangingWaiting, 5, "threat.hangingWaiting");
     nameRow(kDangerCheck, 5, "danger.check");
     nameRow(kDangerHand, 5, "danger.hand");
     const struct {

@@ -45,8 +45,31 @@ constexpr int kDangerShelter = kDangerHand + 5;           // shelter files witho
 constexpr int kDangerNoDefence = kDangerShelter + 1;      // the defender holds nothing to drop
 constexpr int kDangerDefenceHand = kDangerNoDefence + 1;  // the defender's pieces in hand (up to 4)
 constexpr int kDangerPartner = kDangerDefenceHand + 1;    // bughouse: more pieces may arrive
-constexpr int kWeightCount = kDangerPartner + 1;
-constexpr int kDangerCount = kWeightCount - kLinearCount;
+
+// Counted like the first linear block, kept after the first danger block so that the
+// older weights keep their places.
+// Every square as the owner sees it (a1 = 0 .. h8 = 63, ranks flipped for Black), per
+// type: added to the file and rank rows where they are too coarse.
+constexpr int kSquareTable = kDangerPartner + 1;
+// Threats, per attacked type: a piece attacked by a lesser one (a pawn attacking a
+// minor, a minor a rook, ...), and a piece attacked and not defended; the side to
+// move's threats apart from the waiting side's, as the side to move can take at once
+// (and in crazyhouse the piece taken goes into its hand).
+constexpr int kThreatLesser = kSquareTable + 6 * 64;       // 5: the side to move's
+constexpr int kThreatLesserWaiting = kThreatLesser + 5;    // 5: the other side's
+constexpr int kThreatHanging = kThreatLesserWaiting + 5;   // 5: the side to move's
+constexpr int kThreatHangingWaiting = kThreatHanging + 5;  // 5: the other side's
+// King-danger units from the attacker's board pieces: per type (rook, knight, bishop,
+// queen) the pieces that attack the king ring, and the safe checks they could give.
+constexpr int kDangerAttackers = kThreatHangingWaiting + 5;  // 4
+constexpr int kDangerBoardCheck = kDangerAttackers + 4;      // 4
+constexpr int kWeightCount = kDangerBoardCheck + 4;
+
+// The weights that add up to king-danger units (the others weigh counts linearly).
+constexpr bool isDangerWeight(int index) {
+    return (index >= kLinearCount && index <= kDangerPartner) ||
+           (index >= kDangerAttackers && index < kDangerBoardCheck + 4);
+}
 
 constexpr int kDangerScale = 512;  // danger units squared over this are centipawns
 
