@@ -264,9 +264,15 @@ void kingDanger(const Board& b, const AttackMasks& m, const PieceAttacks& enemy,
     // A piece that moves in to check counts itself among the attackers of its square:
     // where the king alone defends, it needs another attacker behind it.
     const Bitboard safeMove = ~m.any[c] | (m.any[c] & ~m.twice[c] & ring & m.twice[o]);
+    // The squares each type checks the king from, the king's own pawn captures naming
+    // those of an enemy pawn.
+    const Bitboard rookLines = rookAttacksFrom(b, k), bishopLines = bishopAttacksFrom(b, k);
+    const Bitboard checkFrom[6] = {0,           pawnAttacks[c][k] & kPawnDropSquares,
+                                   rookLines,   knightAttacks[k],
+                                   bishopLines, rookLines | bishopLines};
     for (PieceType p = kRook; p <= kQueen; ++p) {
         t.unit(c, kDangerAttackers + p - kRook, enemy.ringAttackers[p - kRook]);
-        const Bitboard checks = attacksFrom(b, p, k) & enemy.byType[p] & ~b.colourPieces[o];
+        const Bitboard checks = checkFrom[p] & enemy.byType[p] & ~b.colourPieces[o];
         t.unit(c, kDangerBoardCheck + p - kRook, popCount(checks & safeMove));
     }
     if (handTotal(b, o) == 0) return;
@@ -275,11 +281,7 @@ void kingDanger(const Board& b, const AttackMasks& m, const PieceAttacks& enemy,
     for (PieceType p = kPawn; p <= kQueen; ++p) {
         if (b.hand[o][p] == 0) continue;
         t.unit(c, kDangerHand + p - 1, std::min(b.hand[o][p], kHandUnitCap));
-        // A piece of type p on a square it would check from; the king's own pawn
-        // captures name the squares an enemy pawn checks from.
-        const Bitboard from =
-            (p == kPawn ? pawnAttacks[c][k] & kPawnDropSquares : attacksFrom(b, p, k)) & empty;
-        t.unit(c, kDangerCheck + p - 1, popCount(from & safe));
+        t.unit(c, kDangerCheck + p - 1, popCount(checkFrom[p] & empty & safe));
     }
 }
 
