@@ -64,6 +64,31 @@ TEST_F(StrongTerms, ThreatsAreCountedByVictimAndByWhoIsToMove) {
     }
 }
 
+// White holds the piece to drop; the counts for the side to move and for the other side.
+TEST_F(StrongTerms, DropForksAreCountedWhereTheDroppedPieceLives) {
+    const struct {
+        const char* fen;
+        int knight, knightWaiting, pawn;
+    } cases[] = {
+        // A knight on c7 would attack the king and the rook.
+        {"r3k3/8/8/8/8/8/8/4K3[N] w - - 0 1", 1, 0, 0},
+        {"r3k3/8/8/8/8/8/8/4K3[N] b - - 0 1", 0, 1, 0},
+        // The b8 bishop guards c7 and nothing of White's does.
+        {"rb2k3/8/8/8/8/8/8/4K3[N] w - - 0 1", 0, 0, 0},
+        {"r3k3/8/8/8/8/8/8/4K3[] w - - 0 1", 0, 0, 0},  // nothing to drop
+        // A pawn on d5 would attack both knights (knights are no knight's targets).
+        {"4k3/8/2n1n3/8/8/8/8/4K3[PN] w - - 0 1", 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const StrongTrace t = trace(c.fen);
+        EXPECT_EQ(t.coef[kForkKnight], c.knight);
+        EXPECT_EQ(t.coef[kForkKnightWaiting], c.knightWaiting);
+        EXPECT_EQ(t.coef[kForkPawn], c.pawn);
+        EXPECT_EQ(t.coef[kForkPawnWaiting], 0);
+    }
+}
+
 // Black's king on e8; the danger counts of White's board pieces against it.
 TEST_F(StrongTerms, BoardPiecesCountTheirSafeChecksAndTheirAttacksOnTheRing) {
     const struct {

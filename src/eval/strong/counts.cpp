@@ -172,6 +172,31 @@ void threats(const Board& b, const AttackMasks& m, const PieceAttacks& a, Colour
         if (p != kPawn) t.add(lesser + p - 1, sign * popCount(victims & byLesser[p]));
         t.add(hanging + p - 1, sign * popCount(victims & undefended));
     }
+    if (b.hand[c][kKnight] == 0 && b.hand[c][kPawn] == 0) return;
+    // The squares a drop would attack two targets from: the knight's are where two
+    // targets' knight moves meet, the pawn's where two targets' own pawn captures (for
+    // o) meet.
+    const Bitboard dropSafe = ~occupied(b) & (~m.any[o] | m.atLeastOther[c]);
+    if (b.hand[c][kKnight]) {
+        Bitboard once = 0, twice = 0;
+        const Bitboard targets = b.colourPieces[o] & ~b.typePieces[kPawn] & ~b.typePieces[kKnight];
+        for (Bitboard s = targets; s; s &= s - 1) {
+            const Bitboard from = knightAttacks[lowestSquare(s)];
+            twice |= once & from;
+            once |= from;
+        }
+        t.add(toMove ? kForkKnight : kForkKnightWaiting, sign * popCount(twice & dropSafe));
+    }
+    if (b.hand[c][kPawn]) {
+        Bitboard once = 0, twice = 0;
+        for (Bitboard s = b.colourPieces[o] & ~b.typePieces[kPawn]; s; s &= s - 1) {
+            const Bitboard from = pawnAttacks[o][lowestSquare(s)];
+            twice |= once & from;
+            once |= from;
+        }
+        t.add(toMove ? kForkPawn : kForkPawnWaiting,
+              sign * popCount(twice & dropSafe & kPawnDropSquares));
+    }
 }
 
 // Empty squares in the opponent's half where a dropped piece is not lost at once.

@@ -524,6 +524,10 @@ const StrongWeights kDefaultStrongWeights = {{
     24,    // threat.hangingWaiting.N
     18,    // threat.hangingWaiting.B
     2,     // threat.hangingWaiting.Q
+    0,     // fork.N
+    0,     // forkWaiting.N
+    0,     // fork.P
+    0,     // forkWaiting.P
     11,    // danger.attackers.R
     20,    // danger.attackers.N
     14,    // danger.attackers.B

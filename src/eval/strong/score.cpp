@@ -25,7 +25,7 @@ constexpr GroupRange kGroups[kTermWhiteKing] = {
     {"kingPlace", kKingCentre, kUndevelopedHeld, 0, 0},
     {"development", kUndevelopedHeld, kTempo, 0, 0},
     {"tempo", kTempo, kLinearCount, 0, 0},
-    {"threats", kThreatLesser, kDangerAttackers, 0, 0},
+    {"threats", kThreatLesser, kDangerAttackers, 0, 0},  // and the drop forks
 };
 
 }  // namespace

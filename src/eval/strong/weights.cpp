@@ -69,6 +69,10 @@ bool buildNames() {
         {kDangerNoDefence, "danger.noDefence"},
         {kDangerDefenceHand, "danger.defenceHand"},
         {kDangerPartner, "danger.partner"},
+        {kForkKnight, "fork.N"},
+        {kForkKnightWaiting, "forkWaiting.N"},
+        {kForkPawn, "fork.P"},
+        {kForkPawnWaiting, "forkWaiting.P"},
     };
     for (const auto& s : single) std::snprintf(names[s.index], sizeof names[0], "%s", s.name);
     return true;

@@ -59,10 +59,17 @@ constexpr int kThreatLesser = kSquareTable + 6 * 64;       // 5: the side to mov
 constexpr int kThreatLesserWaiting = kThreatLesser + 5;    // 5: the other side's
 constexpr int kThreatHanging = kThreatLesserWaiting + 5;   // 5: the side to move's
 constexpr int kThreatHangingWaiting = kThreatHanging + 5;  // 5: the other side's
+// Forks a drop could make: empty squares, not lost at once, where a knight in hand
+// would attack two of the king, queens, rooks and bishops, or a pawn in hand two
+// pieces; the side to move's and the other side's.
+constexpr int kForkKnight = kThreatHangingWaiting + 5;
+constexpr int kForkKnightWaiting = kForkKnight + 1;
+constexpr int kForkPawn = kForkKnightWaiting + 1;
+constexpr int kForkPawnWaiting = kForkPawn + 1;
 // King-danger units from the attacker's board pieces: per type (rook, knight, bishop,
 // queen) the pieces that attack the king ring, and the safe checks they could give.
-constexpr int kDangerAttackers = kThreatHangingWaiting + 5;  // 4
-constexpr int kDangerBoardCheck = kDangerAttackers + 4;      // 4
+constexpr int kDangerAttackers = kForkPawnWaiting + 1;   // 4
+constexpr int kDangerBoardCheck = kDangerAttackers + 4;  // 4
 constexpr int kWeightCount = kDangerBoardCheck + 4;
 
 // The weights that add up to king-danger units (the others weigh counts linearly).
