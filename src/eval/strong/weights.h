@@ -72,10 +72,12 @@ constexpr int kDangerAttackers = kForkPawnWaiting + 1;   // 4
 constexpr int kDangerBoardCheck = kDangerAttackers + 4;  // 4
 constexpr int kWeightCount = kDangerBoardCheck + 4;
 
-// The weights that add up to king-danger units (the others weigh counts linearly).
+// The weights that add up to king-danger units (the others weigh counts linearly): the
+// first danger block, and the table's tail from kDangerAttackers on, so that danger
+// weights appended at the end need nothing here (a new linear weight goes before
+// kDangerAttackers).
 constexpr bool isDangerWeight(int index) {
-    return (index >= kLinearCount && index <= kDangerPartner) ||
-           (index >= kDangerAttackers && index < kDangerBoardCheck + 4);
+    return (index >= kLinearCount && index <= kDangerPartner) || index >= kDangerAttackers;
 }
 
 constexpr int kDangerScale = 512;  // danger units squared over this are centipawns
