@@ -160,7 +160,7 @@ void thinkAndMove(Move& move) {
             }
             if (talks && score > -kMateBound && bughouseState.askedPartnerToSit) {
                 output("tellics ptell go (I am ok)\n");
-                bughouseState.askedPartnerToSit = 0;
+                bughouseState.askedPartnerToSit = bughouseState.partnerBoardStill = 0;
             }
             // A pass without a playable move is no verdict on the position: its score
             // is the -kInfiniteScore of an empty search, or belongs to another position.
@@ -170,6 +170,7 @@ void thinkAndMove(Move& move) {
                     if (!matedTold) {
                         output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
                         matedTold = true;
+                        bughouseState.partnerBoardStill = 0;
                     }
                     bughouseState.engineSitting = 1;
                     switch (waitWhileMated(version, letGo)) {

@@ -120,6 +120,12 @@ const StrongWeights kDefaultStrongWeights = {{
     3,     // danger.noDefence
     -31,   // danger.defenceHand
     18,    // danger.partner
+    5,     // danger.arriveRing
+    20,    // danger.noDefenceStill
+    150,   // danger.dropMate
+    20,    // danger.parryHeld
+    80,    // danger.parryArrive
+    150,   // danger.parryNone
 }};
 
 }  // namespace strongeval

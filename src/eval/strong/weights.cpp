@@ -56,6 +56,12 @@ bool buildNames() {
         {kDangerNoDefence, "danger.noDefence"},
         {kDangerDefenceHand, "danger.defenceHand"},
         {kDangerPartner, "danger.partner"},
+        {kDangerArriveRing, "danger.arriveRing"},
+        {kDangerNoDefenceStill, "danger.noDefenceStill"},
+        {kDangerDropMate, "danger.dropMate"},
+        {kDangerParryHeld, "danger.parryHeld"},
+        {kDangerParryArrive, "danger.parryArrive"},
+        {kDangerParryNone, "danger.parryNone"},
     };
     for (const auto& s : single) std::snprintf(names[s.index], sizeof names[0], "%s", s.name);
     return true;

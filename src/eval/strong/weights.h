@@ -45,7 +45,19 @@ constexpr int kDangerShelter = kDangerHand + 5;           // shelter files witho
 constexpr int kDangerNoDefence = kDangerShelter + 1;      // the defender holds nothing to drop
 constexpr int kDangerDefenceHand = kDangerNoDefence + 1;  // the defender's pieces in hand (up to 4)
 constexpr int kDangerPartner = kDangerDefenceHand + 1;    // bughouse: more pieces may arrive
-constexpr int kWeightCount = kDangerPartner + 1;
+// Bughouse only (zero in crazyhouse): what may still arrive from the partner's board, and
+// checks that only a drop could parry.
+constexpr int kDangerArriveRing =
+    kDangerPartner + 1;  // empty ring squares not guarded twice, attacker's hand empty
+constexpr int kDangerNoDefenceStill =
+    kDangerArriveRing + 1;  // the defender holds nothing and nothing can arrive
+constexpr int kDangerDropMate =
+    kDangerNoDefenceStill + 1;  // no flight, a safe drop check no block can meet
+constexpr int kDangerParryHeld =
+    kDangerDropMate + 1;  // no flight, a safe check only a drop could block: one in hand
+constexpr int kDangerParryArrive = kDangerParryHeld + 1;  // likewise, none in hand, one may come
+constexpr int kDangerParryNone = kDangerParryArrive + 1;  // likewise, nothing can come
+constexpr int kWeightCount = kDangerParryNone + 1;
 constexpr int kDangerCount = kWeightCount - kLinearCount;
 
 constexpr int kDangerScale = 512;  // danger units squared over this are centipawns
