@@ -127,7 +127,10 @@ void thinkAndMove(Move& move) {
     partnerLetGo = false;
     decisionStart = std::int32_t(gameTurnStartMs);
     const std::int32_t version = gameBoardVersion;
-    bool matedTold = false;    // the mated tells went out during this decision
+    bool matedTold = false;  // the mated tells went out during this decision
+    // The no-move tell went out during this decision: once per move, as a partner
+    // without a move of its own answers it with the same tell.
+    bool noMoveTold = false;
     bool mayWaitMated = true;  // cleared once the interface's "go" ended a mated wait
     int score = 0;
     for (;;) {
@@ -150,10 +153,11 @@ void thinkAndMove(Move& move) {
             const bool playable = isLegalMove(gameBoard, move);
             if (!playable) {
                 // No move, or the game board changed under the search.
-                if (talks && !bughouseState.sitAnnounced) {
+                if (talks && !noMoveTold) {
                     announceSitting(move, score);
-                    bughouseState.sitAnnounced = 1;
+                    noMoveTold = true;
                 }
+                bughouseState.sitAnnounced = 1;
                 waitForInput();
                 control.searchAgain = 1;
                 freshAllotment();
