@@ -128,12 +128,15 @@ void thinkAndMove(Move& move) {
     decisionStart = std::int32_t(gameTurnStartMs);
     const std::int32_t version = gameBoardVersion;
     bool matedTold = false;  // the mated tells went out during this decision
-    // The no-move tell went out during this decision: once per move, as a partner
-    // without a move of its own answers it with the same tell.
+    // The no-move tell went out during this decision. It goes out again only after the
+    // partner's "go" (a partner in its mated wait plays on when told sitting), never in
+    // answer to a partner's bare sitting: one without a move of its own answers the
+    // tell with the same tell, and the two would tell each other for ever.
     bool noMoveTold = false;
     bool mayWaitMated = true;  // cleared once the interface's "go" ended a mated wait
     int score = 0;
     for (;;) {
+        const bool partnerSaidGo = bughouseState.partnerSaidGo;  // the search clears it
         searchPass(move, score);
         // New hands: a new search from the game board, and no verdict on the old one.
         // It has an allotment of its own: counted from the search's old start, it would
@@ -153,7 +156,7 @@ void thinkAndMove(Move& move) {
             const bool playable = isLegalMove(gameBoard, move);
             if (!playable) {
                 // No move, or the game board changed under the search.
-                if (talks && !noMoveTold) {
+                if (talks && (!noMoveTold || partnerSaidGo)) {
                     announceSitting(move, score);
                     noMoveTold = true;
                 }
