@@ -127,10 +127,16 @@ void thinkAndMove(Move& move) {
     partnerLetGo = false;
     decisionStart = std::int32_t(gameTurnStartMs);
     const std::int32_t version = gameBoardVersion;
-    bool matedTold = false;    // the mated tells went out during this decision
+    bool matedTold = false;  // the mated tells went out during this decision
+    // The no-move tell went out during this decision. It goes out again only after the
+    // partner's "go" (a partner in its mated wait plays on when told sitting), never in
+    // answer to a partner's bare sitting: one without a move of its own answers the
+    // tell with the same tell, and the two would tell each other for ever.
+    bool noMoveTold = false;
     bool mayWaitMated = true;  // cleared once the interface's "go" ended a mated wait
     int score = 0;
     for (;;) {
+        const bool partnerSaidGo = bughouseState.partnerSaidGo;  // the search clears it
         searchPass(move, score);
         // New hands: a new search from the game board, and no verdict on the old one.
         // It has an allotment of its own: counted from the search's old start, it would
@@ -150,17 +156,18 @@ void thinkAndMove(Move& move) {
             const bool playable = isLegalMove(gameBoard, move);
             if (!playable) {
                 // No move, or the game board changed under the search.
-                if (talks && !bughouseState.sitAnnounced) {
+                if (talks && (!noMoveTold || partnerSaidGo)) {
                     announceSitting(move, score);
-                    bughouseState.sitAnnounced = 1;
+                    noMoveTold = true;
                 }
+                bughouseState.sitAnnounced = 1;
                 waitForInput();
                 control.searchAgain = 1;
                 freshAllotment();
             }
             if (talks && score > -kMateBound && bughouseState.askedPartnerToSit) {
                 output("tellics ptell go (I am ok)\n");
-                bughouseState.askedPartnerToSit = 0;
+                bughouseState.askedPartnerToSit = bughouseState.partnerBoardStill = 0;
             }
             // A pass without a playable move is no verdict on the position: its score
             // is the -kInfiniteScore of an empty search, or belongs to another position.
@@ -170,6 +177,7 @@ void thinkAndMove(Move& move) {
                     if (!matedTold) {
                         output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
                         matedTold = true;
+                        bughouseState.partnerBoardStill = 0;
                     }
                     bughouseState.engineSitting = 1;
                     switch (waitWhileMated(version, letGo)) {

@@ -387,7 +387,7 @@ int partnerTell(const char* text) {
     }
     switch (row->meaning) {
         case M::partnerSits:
-            bughouseState.partnerSitting = 1;
+            bughouseState.partnerSitting = bughouseState.partnerBoardStill = 1;
             // The answer to the engine's own "sit" is no news: the partner sits as
             // asked, and the engine's own sitting goes on.
             if (!answersOwnSit(text)) partnerLetsMove();
@@ -395,7 +395,7 @@ int partnerTell(const char* text) {
         case M::partnerMated:
             // Sitting is its only hope of pieces: it keeps waiting, and hears that
             // its tell arrived.
-            bughouseState.partnerSitting = 1;
+            bughouseState.partnerSitting = bughouseState.partnerBoardStill = 1;
             partnerLetsMove();
             output("tellics ptell OK, you sit\n");
             return 0;
@@ -417,7 +417,7 @@ int partnerTell(const char* text) {
             output("tellics flag\n");
             return 0;
         case M::cancel:
-            bughouseState.partnerSitting = 0;
+            bughouseState.partnerSitting = bughouseState.partnerBoardStill = 0;
             partnerLetsMove();
             return 0;
         case M::abort:

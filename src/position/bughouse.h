@@ -28,5 +28,10 @@ struct BughouseState {
     // Set by "partnerpieces on": new games expect pieces from the partner (partnerSitting
     // clear) instead of waiting for its "cancel".
     std::int32_t partnerPiecesAtStart = 0;
+
+    // The partner said it sits or is mated and waits (partnerSitting alone is also the
+    // new-game default): its board stands still, so no pieces come to either side of this
+    // board until it says cancel, the engine tells it go, or a new game starts.
+    std::int32_t partnerBoardStill = 0;
 };
 extern BughouseState bughouseState;

@@ -41,6 +41,7 @@ void resetBoard(Board& b) {
     bughouseState.partnerSaidGo = 0;
     bughouseState.askedPartnerToSit = 0;
     bughouseState.sitAnnounced = 0;
+    bughouseState.partnerBoardStill = 0;
     bughouseState.partnerSitting =
         bughouseState.partnerPiecesAtStart ? 0 : 1;  // see the "partnerpieces" setting
     b.historyIndex = 1;

@@ -290,11 +290,18 @@ void commandHolding(const CommandLine& c) {
     std::snprintf(joined, sizeof joined, "%s%s", c.word[1], c.word[2]);
     // The side to move is the engine while it decides (or sits) on its move.
     const Colour mover = sideToMove(gameBoard);
-    std::int32_t own[7];
-    std::memcpy(own, gameBoard.hand[mover], sizeof own);
+    std::int32_t before[2][7];
+    std::memcpy(before, gameBoard.hand, sizeof before);
     if (!parseHolding(joined)) return;
-    bool gained = false;
-    for (PieceType t = kPawn; t <= kQueen; ++t) gained |= handCount(gameBoard, mover, t) > own[t];
+    bool gained = false, captured = false;
+    for (Colour colour = kWhite; colour <= kBlack; ++colour)
+        for (PieceType t = kPawn; t <= kQueen; ++t) {
+            const bool more = handCount(gameBoard, colour, t) > before[colour][t];
+            captured |= more;
+            if (colour == mover) gained |= more;
+        }
+    // A piece that grew a hand was taken on the partner's board: it moves again.
+    if (captured) bughouseState.partnerBoardStill = 0;
     handsChanged(gained);
 }
 

@@ -302,9 +302,9 @@ TEST(SittingProcess, TroubleThenOkThenTheOpponentWaits) {
 // ---- No legal move --------------------------------------------------------------------------
 
 // Checked from afar with nothing to drop: the engine tells its partner at once, then
-// waits for input and searches again, without telling again, until a holding gives
-// it a piece; it drops that piece. The interface's "?" ends the move decision without
-// a move; the engine is still to move, so the next decision tells once more.
+// waits for input and searches again, without telling again (but after its partner's
+// "go"), until a holding gives it a piece; it drops that piece. The interface's "?" ends the move
+// decision without a move; the engine is still to move, so the next decision tells once more.
 TEST(SittingProcess, NoLegalMoveWaitsForAPieceToDrop) {
     initXboardForTests();
     struct Case {
@@ -313,6 +313,11 @@ TEST(SittingProcess, NoLegalMoveWaitsForAPieceToDrop) {
         int tells;
     } cases[] = {
         {"other input", {"tellics hello", "holding [] []"}, 1},
+        // A partner without a move of its own answers with the same tell: the two
+        // must not tell each other for ever.
+        {"the partner sits too", {"ptell " + kNoMoveTell.substr(14)}, 1},
+        // A partner in its mated wait says go: told sitting, it plays on.
+        {"the partner is mated", {"ptell sitting (I am mated)", "ptell go"}, 2},
         {"move now", {"?"}, 2},
     };
     std::vector<std::unique_ptr<Engine>> engines;

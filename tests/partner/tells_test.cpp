@@ -95,6 +95,34 @@ TEST_F(Tells, StateTellsAndTheirFlags) {
         EXPECT_EQ(run(std::string("ptell ") + hi), "tellics ptell hi!\n") << hi;
 }
 
+// The partner's board stands still only on its own word: not by the new-game default, and
+// not after "go" (about the engine's move); until "cancel", a hand that grows (a capture
+// there), or a new game.
+TEST_F(Tells, ThePartnersBoardStandsStillOnItsWord) {
+    EXPECT_EQ(bughouseState.partnerSitting, 1);
+    EXPECT_EQ(bughouseState.partnerBoardStill, 0);
+    const struct {
+        const char* line;
+        int still;
+    } steps[] = {
+        {"ptell sitting (I am mated)", 1},
+        {"ptell go", 1},
+        {"ptell cancel", 0},
+        {"ptell I am forcedly mated (dead). Tell me 'go' to start moving into it.", 1},
+        {"ptell x", 0},
+        {"ptell dead", 1},
+        {"holding [] []", 1},
+        {"holding [P] []", 0},  // a capture on the partner's board: it moves again
+        {"ptell dead", 1},
+        {"holding [] []", 1},  // a drop empties a hand: no news of the partner's board
+        {"variant bughouse", 0},
+    };
+    for (const auto& step : steps) {
+        run(step.line);
+        EXPECT_EQ(bughouseState.partnerBoardStill, step.still) << step.line;
+    }
+}
+
 TEST_F(Tells, MoveTellEndsSittingAndMakesTheEngineMove) {
     run("ptell sit");
     bughouseState.sitAnnounced = 1;

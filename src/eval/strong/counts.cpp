@@ -7,8 +7,10 @@
 #include <immintrin.h>
 #endif
 
+#include "eval/eval.h"
 #include "eval/strong/strong_eval.h"
 #include "movegen/movegen.h"
+#include "position/bughouse.h"
 
 namespace strongeval {
 
@@ -100,9 +102,15 @@ int handTotal(const Board& b, Colour c) {
     return n;
 }
 
+// Bughouse: pieces may still reach this board's hands, unless the partner said its board
+// stands still. The partner's state is read once per evaluation, from this thread's copy.
+bool piecesMayArrive(const Board& b) {
+    return !isCrazyhouse(b) && !evaluationBughouse->partnerBoardStill;
+}
+
 // The opponent may drop next to the king: it holds pieces, or in bughouse they may come.
-bool handHeldAgainst(const Board& b, Colour c) {
-    return !isCrazyhouse(b) || handTotal(b, opposite(c)) > 0;
+bool handHeldAgainst(const Board& b, Colour c, bool arrive) {
+    return arrive || handTotal(b, opposite(c)) > 0;
 }
 
 template <class Sink>
@@ -242,9 +250,9 @@ int shelterAndStorm(const Board& b, Colour c, int sign, Sink& t) {
 }
 
 template <class Sink>
-void kingPlaceAndDevelopment(const Board& b, Colour c, int sign, Sink& t) {
+void kingPlaceAndDevelopment(const Board& b, Colour c, bool arrive, int sign, Sink& t) {
     const Square k = b.kingSquare[c];
-    const bool held = handHeldAgainst(b, c);
+    const bool held = handHeldAgainst(b, c, arrive);
     if (held) {
         const int f = foldedFile(k);
         if (f == 3) t.add(kKingCentre, sign);
@@ -259,10 +267,48 @@ void kingPlaceAndDevelopment(const Board& b, Colour c, int sign, Sink& t) {
     t.add(held ? kUndevelopedHeld : kUndeveloped, sign * idle);
 }
 
+// Bughouse: safe drop checks (by type in the attacker's hand) against a king that has no
+// flight once the checker stands (its reach and, for a slider, its line through the king
+// are lost). Knight and pawn checks and checks from the ring cannot be blocked, and only
+// the king would take the checker: mate. A check from further is met on the squares
+// between, by a defender's piece that reaches one (the king aside), or by a drop: in hand,
+// on its way from the partner's board, or none. (Pawn pushes onto the line are not seen,
+// and pawns count as reaching the squares they attack.)
+template <class Sink>
+void dropParry(const Board& b, const AttackMasks& m, Colour c, const Bitboard checks[5],
+               bool arrive, Sink& t) {
+    const Colour o = opposite(c);
+    const Square k = b.kingSquare[c];
+    const Bitboard ring = kingAttacks[k];
+    const Bitboard open = ring & ~b.colourPieces[c] & ~m.any[o];
+    const Bitboard blockers = (m.any[c] & ~ring) | (m.twice[c] & ring);
+    bool onlyADrop = false;
+    for (PieceType p = kPawn; p <= kQueen; ++p)
+        for (Bitboard s = checks[p - 1]; s; s &= s - 1) {
+            const Square q = lowestSquare(s);
+            const Bitboard reach = p == kPawn     ? pawnAttacks[o][q]
+                                   : p == kKnight ? knightAttacks[q]
+                                                  : attacksFrom(b, p, q) | lineThrough(q, k);
+            if (open & ~reach) continue;
+            const Bitboard between = pathTo[k][q] & ~squareBit[q];
+            if (!between) {
+                t.unit(c, kDangerDropMate, 1);
+                return;
+            }
+            onlyADrop = onlyADrop || !(between & blockers);
+        }
+    if (!onlyADrop) return;
+    t.unit(c,
+           handTotal(b, c) > 0 ? kDangerParryHeld
+           : arrive            ? kDangerParryArrive
+                               : kDangerParryNone,
+           1);
+}
+
 // The danger to c's king from what the opponent has on the board and in hand.
 template <class Sink>
 void kingDanger(const Board& b, const AttackMasks& m, const PieceAttacks& enemy, Colour c,
-                int missingShelter, Sink& t) {
+                int missingShelter, bool arrive, Sink& t) {
     const Colour o = opposite(c);
     const Square k = b.kingSquare[c];
     const Bitboard ring = kingAttacks[k];
@@ -282,7 +328,9 @@ void kingDanger(const Board& b, const AttackMasks& m, const PieceAttacks& enemy,
     const int defence = handTotal(b, c);
     t.unit(c, kDangerNoDefence, defence == 0);
     t.unit(c, kDangerDefenceHand, std::min(defence, kDefenceHandCap));
-    t.unit(c, kDangerPartner, !isCrazyhouse(b));
+    t.unit(c, kDangerPartner, arrive);
+    const bool bughouse = !isCrazyhouse(b);
+    if (bughouse && !arrive) t.unit(c, kDangerNoDefenceStill, defence == 0);
     // Check squares no defender covers, or only the king, on a ring square the attacker
     // backs.
     const Bitboard safe = ~m.any[c] | (m.any[c] & ~m.twice[c] & ring & m.any[o]);
@@ -300,14 +348,20 @@ void kingDanger(const Board& b, const AttackMasks& m, const PieceAttacks& enemy,
         const Bitboard checks = checkFrom[p] & enemy.byType[p] & ~b.colourPieces[o];
         t.unit(c, kDangerBoardCheck + p - kRook, popCount(checks & safeMove));
     }
-    if (handTotal(b, o) == 0) return;
+    if (handTotal(b, o) == 0) {
+        if (arrive) t.unit(c, kDangerArriveRing, popCount(ring & empty & ~m.twice[c]));
+        return;
+    }
     t.unit(c, kDangerDropRing, popCount(ring & empty & ~m.twice[c]));
     t.unit(c, kDangerDropNear, popCount(near & empty & ~m.twice[c]));
+    Bitboard checks[5] = {0, 0, 0, 0, 0};
     for (PieceType p = kPawn; p <= kQueen; ++p) {
         if (b.hand[o][p] == 0) continue;
         t.unit(c, kDangerHand + p - 1, std::min(b.hand[o][p], kHandUnitCap));
-        t.unit(c, kDangerCheck + p - 1, popCount(checkFrom[p] & empty & safe));
+        checks[p - 1] = checkFrom[p] & empty & safe;
+        t.unit(c, kDangerCheck + p - 1, popCount(checks[p - 1]));
     }
+    if (bughouse) dropParry(b, m, c, checks, arrive, t);
 }
 
 }  // namespace
@@ -319,6 +373,7 @@ template <class Sink>
 void countAll(const Board& b, Sink& t) {
     const AttackMasks masks = attackMasks(b);
     PieceAttacks attacks[2];
+    const bool arrive = piecesMayArrive(b);
     for (Colour c : {kWhite, kBlack}) {
         const int sign = c == kWhite ? 1 : -1;
         materialAndSquares(b, c, sign, t);
@@ -329,8 +384,8 @@ void countAll(const Board& b, Sink& t) {
         const int sign = c == kWhite ? 1 : -1;
         threats(b, masks, attacks[c], c, sign, t);
         const int missing = shelterAndStorm(b, c, sign, t);
-        kingPlaceAndDevelopment(b, c, sign, t);
-        kingDanger(b, masks, attacks[opposite(c)], c, missing, t);
+        kingPlaceAndDevelopment(b, c, arrive, sign, t);
+        kingDanger(b, masks, attacks[opposite(c)], c, missing, arrive, t);
     }
     t.add(kTempo, b.sideToMove == kWhite ? 1 : -1);
 }

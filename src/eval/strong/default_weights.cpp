@@ -536,6 +536,12 @@ const StrongWeights kDefaultStrongWeights = {{
     44,    // danger.boardCheck.N
     20,    // danger.boardCheck.B
     21,    // danger.boardCheck.Q
+    0,     // danger.arriveRing
+    0,     // danger.noDefenceStill
+    0,     // danger.dropMate
+    0,     // danger.parryHeld
+    0,     // danger.parryArrive
+    0,     // danger.parryNone
 }};
 
 }  // namespace strongeval

@@ -73,6 +73,12 @@ bool buildNames() {
         {kForkKnightWaiting, "forkWaiting.N"},
         {kForkPawn, "fork.P"},
         {kForkPawnWaiting, "forkWaiting.P"},
+        {kDangerArriveRing, "danger.arriveRing"},
+        {kDangerNoDefenceStill, "danger.noDefenceStill"},
+        {kDangerDropMate, "danger.dropMate"},
+        {kDangerParryHeld, "danger.parryHeld"},
+        {kDangerParryArrive, "danger.parryArrive"},
+        {kDangerParryNone, "danger.parryNone"},
     };
     for (const auto& s : single) std::snprintf(names[s.index], sizeof names[0], "%s", s.name);
     return true;

@@ -70,7 +70,20 @@ constexpr int kForkPawnWaiting = kForkPawn + 1;
 // queen) the pieces that attack the king ring, and the safe checks they could give.
 constexpr int kDangerAttackers = kForkPawnWaiting + 1;   // 4
 constexpr int kDangerBoardCheck = kDangerAttackers + 4;  // 4
-constexpr int kWeightCount = kDangerBoardCheck + 4;
+
+// Bughouse only (zero in crazyhouse): what may still arrive from the partner's board, and
+// checks that only a drop could parry.
+constexpr int kDangerArriveRing =
+    kDangerBoardCheck + 4;  // empty ring squares not guarded twice, attacker's hand empty
+constexpr int kDangerNoDefenceStill =
+    kDangerArriveRing + 1;  // the defender holds nothing and nothing can arrive
+constexpr int kDangerDropMate =
+    kDangerNoDefenceStill + 1;  // no flight, a safe drop check no block can meet
+constexpr int kDangerParryHeld =
+    kDangerDropMate + 1;  // no flight, a safe check only a drop could block: one in hand
+constexpr int kDangerParryArrive = kDangerParryHeld + 1;  // likewise, none in hand, one may come
+constexpr int kDangerParryNone = kDangerParryArrive + 1;  // likewise, nothing can come
+constexpr int kWeightCount = kDangerParryNone + 1;
 
 // The weights that add up to king-danger units (the others weigh counts linearly): the
 // first danger block, and the table's tail from kDangerAttackers on, so that danger
