@@ -12,7 +12,6 @@
 #include "movegen/movegen.h"
 #include "movegen/notation.h"
 #include "protocol/engine_process.h"
-#include "search/gameboard.h"
 #include "support.h"
 #include "uci/uci_session.h"
 
