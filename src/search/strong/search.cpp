@@ -148,7 +148,6 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
     MovePicker picker;
     startPicker(picker, w, ply, tt.move, inCheck ? PickerKind::evasions : PickerKind::main);
     const Move tableMove = picker.tableMove;
-    const bool tableCapture = isMove(tableMove) && !isQuiet(b, tableMove);
     const int origAlpha = alpha;
     int bestScore = -kInfiniteScore;
     Move bestMove = kNoMove;
@@ -228,11 +227,8 @@ int strongSearch(StrongWorker& w, int alpha, int beta, int depth, int ply, bool 
         if (depth >= 3 && moveCount > 1 && (quiet || exchange < 0)) {
             int r = reduction(depth, moveCount);
             r += !pvNode;
-            // At an expected cut node a late quiet move rarely is the one: a ply more.
-            r += cutNode ? 1 + quiet : 0;
+            r += cutNode;
             r -= improving;
-            // A capture holds the table's best: the quiet moves after it are less likely.
-            if (quiet && tableCapture) ++r;
             if (special) --r;
             if (checked || inCheck) --r;
             if (drop) {
