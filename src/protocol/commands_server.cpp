@@ -8,6 +8,7 @@
 #include "protocol/protocol.h"
 #include "search/gameboard.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 #include "search/worker.h"
 
 char partnerName[kMaxLineChars + 2] = "";
@@ -33,6 +34,11 @@ void resizeHash(std::int64_t mib) {
         std::fputs("Not enough memory!\n", stderr);
         exitEngine(1);
     }
+    // The strong search's table follows, at the classic tables' least where they refuse.
+    const int strongMiB = mib < kDefaultStrongTableMiB ? kDefaultStrongTableMiB : int(mib);
+    if (!setStrongTableMiB(strongMiB))
+        outputf("Error (hash): not enough memory for a %d MiB strong table; it stays %d MiB\n",
+                strongMiB, int(strongTableBytes() / 1048576));
 }
 
 PieceType holdingPiece(char c) {

@@ -62,7 +62,7 @@ void commandNewGame(const char*) { newUciGame(); }
 // Makes tables of mib MiB, as the "hash" command does: without memory the default size,
 // and without that the engine cannot search. The tables come in powers of two: a size
 // between two is said.
-void resizeHash(int mib) {
+void resizeClassicTables(int mib) {
     char text[96];
     if (ttAllocate(std::uint32_t(mib) * kMiB) == kTablesMade) {
         const unsigned made = unsigned(ttEntries * 32ull / kMiB);
@@ -78,6 +78,17 @@ void resizeHash(int mib) {
         std::fputs("Not enough memory!\n", stderr);
         exitEngine(1);
     }
+}
+
+// The strong search's table takes the same power of two; without the memory it keeps the
+// size it had.
+void resizeHash(int mib) {
+    resizeClassicTables(mib);
+    if (setStrongTableMiB(mib)) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "no memory for a %d MiB strong table; it stays %d MiB", mib,
+                  int(strongTableBytes() / kMiB));
+    uciInfoString(text);
 }
 
 // Adds word to the words in text (kWordChars bytes), a blank between; cut where it is full.

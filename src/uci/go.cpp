@@ -105,7 +105,7 @@ void finalInfo(Move move, int score) {
     // The search's own last line may already be the final one.
     if (uci.lastLineNodes == searchWorker().state.searchNodes + searchWorker().state.quiesceNodes &&
         uci.lastLineMove == move) {
-        outputf("info hashfull %d\n", ttPercentFull() * 10);
+        outputf("info hashfull %d\n", uciHashfull());
         return;
     }
     const bool lineOfMove =
@@ -121,7 +121,7 @@ void finalInfo(Move move, int score) {
     r.depthPlies = depth > uci.lastDepth ? depth : uci.lastDepth > 0 ? uci.lastDepth : 1;
     r.selectiveDepth = searchWorker().selectiveDepth;
     r.rank = uci.multiPv > 1 ? 1 : 0;
-    uciInfo(r, ttPercentFull() * 10);
+    uciInfo(r, uciHashfull());
 }
 
 void printBestmove(Move move) {

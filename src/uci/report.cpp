@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "search/scores.h"
 #include "search/search.h"
+#include "search/strong/strong.h"
 #include "search/worker.h"
 #include "uci/session.h"
 
@@ -33,6 +34,10 @@ std::int64_t perSecond(std::int64_t nodes, std::int32_t ms) {
 }
 
 }  // namespace
+
+int uciHashfull() {
+    return searchKind == kStrongSearch ? strongTablePerMille() : ttPercentFull() * 10;
+}
 
 void uciInfo(const ThinkingReport& r, int hashfullPerMille) {
     char score[32];
@@ -69,7 +74,7 @@ void uciProgress() {
     outputf("info depth %d currmove %s currmovenumber %d\n",
             iterationPlies(searchWorker().state.iterationNumber), move, index + 1);
     outputf("info nodes %" PRId64 " nps %" PRId64 " hashfull %d time %d\n", nodes,
-            perSecond(nodes, ms), ttPercentFull() * 10, int(ms));
+            perSecond(nodes, ms), uciHashfull(), int(ms));
 }
 
 namespace {

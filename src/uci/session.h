@@ -49,6 +49,8 @@ extern const SearchReporter uciReporter;
 // below 0.
 void uciInfo(const ThinkingReport& r, int hashfullPerMille);
 void uciInfoString(const char* text);  // "info string TEXT"
+// The fill of the table the search in use works with, per mille.
+int uciHashfull();
 // Where a long search stands, about once a second while it prints no line of its own:
 // the root move it searches, and its figures.
 void uciProgress();

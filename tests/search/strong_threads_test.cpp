@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
 #include <thread>
 #include <vector>
 
@@ -19,9 +18,18 @@
 
 namespace {
 
+// A table of the default size.
 struct TableHolder {
-    StrongTable* t = new (std::calloc(1, sizeof(StrongTable))) StrongTable();
-    ~TableHolder() { std::free(t); }
+    StrongTable* t = makeTable();
+    ~TableHolder() {
+        tableRelease(*t);
+        std::free(t);
+    }
+    static StrongTable* makeTable() {
+        StrongTable* t = static_cast<StrongTable*>(std::calloc(1, sizeof(StrongTable)));
+        EXPECT_TRUE(tableResize(*t, tableClustersFor(kDefaultStrongTableMiB)));
+        return t;
+    }
 };
 
 // Moves to store: the start position's.
@@ -48,7 +56,7 @@ TEST(StrongThreadsTable, AnEntryMadeOfTwoStoresIsNeverUsed) {
     EXPECT_EQ(hit.eval, 20);
     EXPECT_EQ(hit.depth, 5);
     EXPECT_EQ(hit.bound, kBoundExact);
-    StrongCluster& c = h.t->clusters[a & (kStrongClusters - 1)];
+    StrongCluster& c = h.t->clusters[a & h.t->mask];
     // a's check word over b's data, as a store of b racing a store of a could leave it.
     c.entry[0].data.store(c.entry[1].data.load());
     EXPECT_FALSE(tableProbe(*h.t, a, hit));
@@ -77,7 +85,7 @@ TEST(StrongThreadsTable, ThreadsRacingOnTheSameClustersReadWholeEntries) {
     HashKey x = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 48; ++i) {
         x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        keys.push_back((x & ~HashKey(kStrongClusters - 1)) | HashKey(i % 4));
+        keys.push_back((x & ~HashKey(h.t->mask)) | HashKey(i % 4));
     }
     constexpr int kThreads = 4, kRounds = 200000;
     int wrong[kThreads] = {}, hits[kThreads] = {};

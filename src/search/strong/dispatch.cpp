@@ -25,16 +25,24 @@ SearchKind searchKind = kClassicSearch;
 namespace {
 
 // Allocated once, when the strong search is first chosen (or first used by a test):
-// the search itself allocates nothing.
+// the search itself allocates nothing. The table's clusters are made anew only by the
+// hash setting, between searches.
 StrongWorker* workerMemory = nullptr;
 StrongTable* tableMemory = nullptr;
+std::int64_t tableMiB = kDefaultStrongTableMiB;  // the setting, for a table not made yet
 
 bool allocateWorker() {
     if (workerMemory && tableMemory) return true;
     void* w = workerMemory ? nullptr : std::calloc(1, sizeof(StrongWorker));
-    void* t = tableMemory ? nullptr : std::calloc(1, sizeof(StrongTable));
     if (w) workerMemory = new (w) StrongWorker();
-    if (t) tableMemory = new (t) StrongTable();
+    if (!tableMemory) {
+        void* t = std::calloc(1, sizeof(StrongTable));
+        if (t && !tableResize(*static_cast<StrongTable*>(t), tableClustersFor(tableMiB))) {
+            std::free(t);
+            t = nullptr;
+        }
+        if (t) tableMemory = static_cast<StrongTable*>(t);
+    }
     return workerMemory && tableMemory;
 }
 
@@ -315,6 +323,19 @@ void strongClearTables() {
     holdStrongHelpers();
     if (tableMemory) tableClear(*tableMemory);
 }
+
+bool setStrongTableMiB(int mib) {
+    if (tableMemory && !tableResize(*tableMemory, tableClustersFor(mib))) return false;
+    tableMiB = mib;
+    return true;
+}
+
+std::int64_t strongTableBytes() {
+    if (tableMemory) return tableBytes(*tableMemory);
+    return std::int64_t(tableClustersFor(tableMiB) * sizeof(StrongCluster));
+}
+
+int strongTablePerMille() { return tableMemory ? tablePerMille(*tableMemory) : 0; }
 
 void strongClearHistory() {
     if (!workerMemory) return;

@@ -13,9 +13,9 @@
 
 enum SearchKind : int { kClassicSearch = 0, kStrongSearch = 1 };
 extern SearchKind searchKind;  // chosen by the "search" setting; classic by default
-// "classic" or "strong". The strong search's worker and table (about 18 MiB) are
-// allocated when it is first chosen; without the memory, or for any other word, the
-// setting stays as it was.
+// "classic" or "strong". The strong search's worker (about 2 MiB) and table (of the
+// hash setting's size) are allocated when it is first chosen; without the memory, or for
+// any other word, the setting stays as it was.
 enum class SearchChoice : int { done, unknownName, noMemory };
 SearchChoice selectSearchKind(const char* name);
 const char* searchKindName(SearchKind kind);
@@ -39,6 +39,15 @@ void holdStrongHelpers();
 // The limits of the worker's search (search/worker.h) as the strong search reads them:
 // ponder for pondering on the opponent's time, not for a root search.
 SearchLimits currentSearchLimits(bool ponder);
+
+// The strong table's size from the hash setting, in MiB: the largest power of two of
+// 64-byte clusters within it (16 MiB unless set). Only between searches. A table already
+// made is made anew, empty (unless it has that size already); without the memory it stays
+// as it was (false). Before the strong search is first chosen only the size is kept.
+constexpr int kDefaultStrongTableMiB = 16;
+bool setStrongTableMiB(int mib);
+std::int64_t strongTableBytes();  // as made, or as it will be made
+int strongTablePerMille();        // the share of this search's entries; 0 without a table
 
 // Emptied with the classic tables (a new game, "go", a test), aged once a move.
 void strongClearTables();

@@ -4,6 +4,8 @@
 // entries, and the check word turns a torn entry into a miss.
 #include "search/strong/table.h"
 
+#include <cstdlib>
+
 #include "search/strong/worker.h"
 
 namespace {
@@ -18,6 +20,7 @@ constexpr std::uint64_t kGenBoundBits = 0xFF;
 constexpr int kSampledClusters = 1000;
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr std::int64_t kMiB = 1048576;
 
 // One entry as two words, loaded once.
 struct Words {
@@ -50,7 +53,7 @@ HashKey tableKey(const Board& b) {
 }
 
 bool tableProbe(StrongTable& t, HashKey key, TableHit& hit) {
-    StrongCluster& c = t.clusters[key & (kStrongClusters - 1)];
+    StrongCluster& c = t.clusters[key & t.mask];
     for (StrongEntry& e : c.entry) {
         const Words w = load(e);
         if (!holds(w, key)) continue;
@@ -70,7 +73,7 @@ bool tableProbe(StrongTable& t, HashKey key, TableHit& hit) {
 }
 
 void tableStore(StrongTable& t, HashKey key, Move move, int score, int eval, int depth, int bound) {
-    StrongCluster& c = t.clusters[key & (kStrongClusters - 1)];
+    StrongCluster& c = t.clusters[key & t.mask];
     StrongEntry* slot = &c.entry[0];
     int worst = 1 << 30;
     for (StrongEntry& e : c.entry) {
@@ -102,6 +105,39 @@ void tableStore(StrongTable& t, HashKey key, Move move, int score, int eval, int
     slot->check.store(check, kRelaxed);
 }
 
+std::uint64_t tableClustersFor(std::int64_t mib) {
+    const std::uint64_t fit = mib > 0 ? std::uint64_t(mib * kMiB) / sizeof(StrongCluster) : 1;
+    std::uint64_t count = 1;
+    while (count * 2 <= fit) count *= 2;
+    return count;
+}
+
+bool tableResize(StrongTable& t, std::uint64_t count) {
+    if (count == t.clusterCount && t.clusters) return true;
+    // calloc hands over pages that read as zero without touching them; the line's worth
+    // beyond lets the clusters start on a cache line.
+    void* memory = std::calloc(1, count * sizeof(StrongCluster) + alignof(StrongCluster));
+    if (!memory) return false;
+    tableRelease(t);
+    const std::uintptr_t start = (std::uintptr_t(memory) + alignof(StrongCluster) - 1) &
+                                 ~std::uintptr_t(alignof(StrongCluster) - 1);
+    t.memory = memory;
+    t.clusters = reinterpret_cast<StrongCluster*>(start);
+    t.clusterCount = count;
+    t.mask = count - 1;
+    t.used = false;
+    t.generation = 0;
+    return true;
+}
+
+void tableRelease(StrongTable& t) {
+    std::free(t.memory);
+    t.memory = nullptr;
+    t.clusters = nullptr;
+    t.clusterCount = 0;
+    t.mask = 0;
+}
+
 void tableNewSearch(StrongTable& t) {
     t.generation = std::uint8_t((t.generation + 1) & 63);
     t.used = true;
@@ -109,8 +145,8 @@ void tableNewSearch(StrongTable& t) {
 
 void tableClear(StrongTable& t) {
     if (t.used)
-        for (StrongCluster& c : t.clusters)
-            for (StrongEntry& e : c.entry) {
+        for (std::uint64_t i = 0; i < t.clusterCount; ++i)
+            for (StrongEntry& e : t.clusters[i].entry) {
                 e.check.store(0, kRelaxed);
                 e.data.store(0, kRelaxed);
             }
@@ -120,10 +156,13 @@ void tableClear(StrongTable& t) {
 
 int tablePerMille(const StrongTable& t) {
     int fresh = 0;
-    for (int i = 0; i < kSampledClusters; ++i)
+    const int sampled =
+        t.clusterCount < std::uint64_t(kSampledClusters) ? int(t.clusterCount) : kSampledClusters;
+    if (sampled == 0) return 0;
+    for (int i = 0; i < sampled; ++i)
         for (const StrongEntry& e : t.clusters[i].entry) {
             const Words w = load(e);
             fresh += boundOf(w) != kBoundNone && generationOf(w) == t.generation;
         }
-    return fresh * 1000 / (kSampledClusters * kClusterEntries);
+    return fresh * 1000 / (sampled * kClusterEntries);
 }

@@ -1,5 +1,6 @@
-// The strong search's transposition table: owns its clusters of four 16-byte entries,
-// its generation (one step a search) and the probe and store. The classic table keeps
+// The strong search's transposition table: owns its clusters of four 16-byte entries
+// (a power of two of them, made and freed between searches), its generation (one step a
+// search) and the probe and store. The classic table keeps
 // other bounds and depths; the two never share an entry. The key tells the side to
 // move and the variant apart (the board's key does neither). The workers of a search
 // share it without locks: an entry is two words written and read one at a time, and
@@ -25,17 +26,32 @@ struct StrongEntry {
 static_assert(sizeof(StrongEntry) == 16);
 
 constexpr int kClusterEntries = 4;
-struct StrongCluster {
+// One cache line: a probe reads one line only (the clusters are aligned to it).
+struct alignas(64) StrongCluster {
     StrongEntry entry[kClusterEntries];
 };
-// 16 MiB: a quarter of a million clusters.
-constexpr std::uint32_t kStrongClusters = 1u << 18;
+static_assert(sizeof(StrongCluster) == 64);
 
+// Zero-initialised it has no clusters: tableResize makes them.
 struct StrongTable {
-    StrongCluster clusters[kStrongClusters];
+    StrongCluster* clusters;  // clusterCount of them, cache-line aligned, within memory
+    std::uint64_t mask;       // clusterCount - 1: a key's low bits pick its cluster
+    std::uint64_t clusterCount;
+    void* memory;             // as allocated, for the free
     std::uint8_t generation;  // 0..63; changed only while no worker searches
     bool used;                // searched since the last clear
 };
+
+// The clusters of a table of mib MiB: the largest power of two that fits (one, at least).
+std::uint64_t tableClustersFor(std::int64_t mib);
+// t with count clusters (a power of two), empty, its old ones freed; when count is what it
+// has, t is left as it is. Without the memory t keeps the clusters it had and the answer
+// is false. Only while no worker searches.
+bool tableResize(StrongTable& t, std::uint64_t count);
+void tableRelease(StrongTable& t);  // no clusters left
+inline std::int64_t tableBytes(const StrongTable& t) {
+    return std::int64_t(t.clusterCount * sizeof(StrongCluster));
+}
 
 // What a probe found, copied out of the table.
 struct TableHit {
@@ -50,7 +66,7 @@ HashKey tableKey(const Board& b);
 // Asks the processor for the cluster of b's position ahead of the probe: a move just
 // made, its node probes a few steps later.
 inline void tablePrefetch(const StrongTable& t, const Board& b) {
-    __builtin_prefetch(&t.clusters[tableKey(b) & (kStrongClusters - 1)]);
+    __builtin_prefetch(&t.clusters[tableKey(b) & t.mask]);
 }
 bool tableProbe(StrongTable& t, HashKey key, TableHit& hit);
 void tableStore(StrongTable& t, HashKey key, Move move, int score, int eval, int depth, int bound);
