@@ -87,8 +87,14 @@ void sendClocks(EngineProcess& engine, int ownMs, int otherMs) {
 }
 
 // Crazyhouse at 3 s a side plus 0.1 s a move, added after each move as an interface
-// does; bughouse thinks 90 ms a move whatever its clock.
+// does; bughouse thinks 90 ms a move whatever its clock. A sanitizer slows the engine
+// several times over while the driver's clock runs at wall speed, so there the game
+// is longer: on a loaded machine a crowded board with full hands otherwise flags.
+#ifdef MARROWICK_SANITIZED
+constexpr int kBaseMs = 10000, kIncrementMs = 200;
+#else
 constexpr int kBaseMs = 3000, kIncrementMs = 100;
+#endif
 
 GameResult playGame(EngineProcess* engines[2], bool bughouse, int feedsPerGame, std::mt19937& rng) {
     GameResult result;
