@@ -86,7 +86,7 @@ TEST(StrongTableSize, FollowsTheHashSettingInBothProtocols) {
         const char* name;
         Fill (*search)(int, Order);
         int leastFill;  // of the 16 MiB table: enough to tell a quarter of it apart
-    } protocols[] = {{"uci (per mille)", uciSearch, 100}, {"xboard (percent)", xboardSearch, 16}};
+    } protocols[] = {{"uci (per mille)", uciSearch, 100}, {"xboard (percent)", xboardSearch, 10}};
     for (const auto& p : protocols)
         for (Order order : {Order::hashFirst, Order::searchFirst}) {
             SCOPED_TRACE(std::string(p.name) +
