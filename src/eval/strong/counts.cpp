@@ -276,7 +276,7 @@ void kingPlaceAndDevelopment(const Board& b, Colour c, bool arrive, int sign, Si
 // and pawns count as reaching the squares they attack.)
 template <class Sink>
 void dropParry(const Board& b, const AttackMasks& m, Colour c, const Bitboard checks[5],
-               bool arrive, Sink& t) {
+               int defence, bool arrive, Sink& t) {
     const Colour o = opposite(c);
     const Square k = b.kingSquare[c];
     const Bitboard ring = kingAttacks[k];
@@ -298,11 +298,7 @@ void dropParry(const Board& b, const AttackMasks& m, Colour c, const Bitboard ch
             onlyADrop = onlyADrop || !(between & blockers);
         }
     if (!onlyADrop) return;
-    t.unit(c,
-           handTotal(b, c) > 0 ? kDangerParryHeld
-           : arrive            ? kDangerParryArrive
-                               : kDangerParryNone,
-           1);
+    t.unit(c, defence > 0 ? kDangerParryHeld : arrive ? kDangerParryArrive : kDangerParryNone, 1);
 }
 
 // The danger to c's king from what the opponent has on the board and in hand.
@@ -361,7 +357,7 @@ void kingDanger(const Board& b, const AttackMasks& m, const PieceAttacks& enemy,
         checks[p - 1] = checkFrom[p] & empty & safe;
         t.unit(c, kDangerCheck + p - 1, popCount(checks[p - 1]));
     }
-    if (bughouse) dropParry(b, m, c, checks, arrive, t);
+    if (bughouse) dropParry(b, m, c, checks, defence, arrive, t);
 }
 
 }  // namespace
